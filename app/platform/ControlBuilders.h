@@ -1,0 +1,59 @@
+#pragma once
+
+// Builders of the library controls, shared inside this layer. Each turns one stored table into
+// widgets and gives every widget its stored control name as its objectName.
+
+#include <QIcon>
+#include <QList>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string_view>
+
+#include "Layout.h"
+
+class QMainWindow;
+class QMdiArea;
+class QObject;
+class QStatusBar;
+class QToolBar;
+
+namespace platform::qt {
+
+inline QString ToQString(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The image list: never drawn itself, holds pictures by 1-based index and by key.
+class ImageList {
+public:
+  explicit ImageList(const ImageListSettings& settings);
+  int Count() const;
+  QIcon Picture(int index) const;             // 1-based; null icon when out of range
+  int IndexOfKey(std::string_view key) const; // 0 when no entry has the key
+  std::string_view Name() const { return settings_.name; }
+  const ImageListSettings& Settings() const { return settings_; }
+
+private:
+  ImageListSettings settings_;
+  QList<QIcon> pictures_;
+};
+
+// Puts the menu tree onto the window's menu bar. onClick receives the chosen item's name.
+// windowListArea is the MDI area whose child windows the window-list menu shows.
+void BuildMenuBar(QMainWindow& window, QMdiArea& windowListArea,
+                  std::span<const MenuItem> items,
+                  std::function<void(std::string_view name)> onClick);
+
+// Puts the toolbar along the window's top edge. onButtonClick receives the button's 1-based
+// position, separators counted.
+QToolBar* BuildToolbar(QMainWindow& window, const ToolbarSettings& settings,
+                       const ImageList& images, double twipsPerPixel,
+                       std::function<void(std::int16_t index)> onButtonClick);
+
+// Puts the status bar along the window's bottom edge.
+QStatusBar* BuildStatusBar(QMainWindow& window, const StatusBarSettings& settings,
+                           double twipsPerPixel);
+
+}  // namespace platform::qt

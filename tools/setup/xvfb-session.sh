@@ -1,0 +1,52 @@
+# Sourced by scripts that drive the real program on a private X display.
+#   xvfb_start [WxHxD]       starts Xvfb on a free display and exports DISPLAY
+#   xvfb_wait_window NAME S  waits up to S seconds for a window whose title contains NAME;
+#                            prints its id
+#   xvfb_stop                ends the Xvfb started here
+
+xvfb_start() {
+  local geometry="${1:-1024x768x24}"
+  local display
+  for display in $(seq 90 190); do
+    [ -e "/tmp/.X${display}-lock" ] && continue
+    Xvfb ":${display}" -screen 0 "$geometry" -nolisten tcp -dpi 96 >/dev/null 2>&1 &
+    XVFB_PID=$!
+    export DISPLAY=":${display}"
+    local i
+    for i in $(seq 1 50); do
+      if xdpyinfo >/dev/null 2>&1; then
+        unset QT_QPA_PLATFORM
+        return 0
+      fi
+      if ! kill -0 "$XVFB_PID" 2>/dev/null; then
+        break
+      fi
+      sleep 0.1
+    done
+    kill "$XVFB_PID" 2>/dev/null || true
+  done
+  echo "xvfb_start: no free display" >&2
+  return 1
+}
+
+xvfb_wait_window() {
+  local name="$1" seconds="${2:-20}" i id
+  for i in $(seq 1 $((seconds * 10))); do
+    id=$(xdotool search --name "$name" 2>/dev/null | head -n 1 || true)
+    if [ -n "$id" ]; then
+      echo "$id"
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "xvfb_wait_window: no window named '$name'" >&2
+  return 1
+}
+
+xvfb_stop() {
+  if [ -n "${XVFB_PID:-}" ]; then
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+    XVFB_PID=""
+  fi
+}

@@ -224,6 +224,8 @@ constexpr platform::MenuItem kMenuTree[] = {
 
 }  // namespace
 
-std::span<const platform::MenuItem> MenuTree() { return kMenuTree; }
+std::span<const platform::MenuItem> MenuTree() {
+  return kMenuTree;
+}
 
 }  // namespace layout

@@ -27,18 +27,20 @@ bool HasChildren(std::span<const MenuItem> items, std::size_t index) {
 }
 
 // A window title shown as a menu caption: its ampersands are text, not access keys.
-QString EscapeAmpersands(QString title) { return title.replace(QLatin1Char('&'), "&&"); }
+QString EscapeAmpersands(QString title) {
+  return title.replace(QLatin1Char('&'), "&&");
+}
 
 // The MDI frame's window list: below the menu's own entries, one entry per open child window
 // of the area, rebuilt each time the menu is about to open. With no child window the menu
 // shows its own entries only, not even the dividing line.
 class WindowList final : public QObject {
-public:
+ public:
   WindowList(QMenu& menu, QMdiArea& area) : QObject(&menu), menu_(menu), area_(&area) {
     connect(&menu, &QMenu::aboutToShow, this, &WindowList::Rebuild);
   }
 
-private:
+ private:
   void Rebuild() {
     for (QAction* entry : entries_) {
       menu_.removeAction(entry);
@@ -82,8 +84,8 @@ private:
 // The members every item carries, on the action that stands for it in its parent's list.
 void ApplyItem(QAction& action, const MenuItem& item) {
   if (!item.shortcut.empty()) {
-    action.setShortcut(QKeySequence::fromString(ToQString(item.shortcut),
-                                                QKeySequence::PortableText));
+    action.setShortcut(
+        QKeySequence::fromString(ToQString(item.shortcut), QKeySequence::PortableText));
     // Chooses the item from anywhere in the window, whichever control has the focus.
     action.setShortcutContext(Qt::WindowShortcut);
   }
@@ -93,8 +95,7 @@ void ApplyItem(QAction& action, const MenuItem& item) {
 
 }  // namespace
 
-void BuildMenuBar(QMainWindow& window, QMdiArea& windowListArea,
-                  std::span<const MenuItem> items,
+void BuildMenuBar(QMainWindow& window, QMdiArea& windowListArea, std::span<const MenuItem> items,
                   std::function<void(std::string_view name)> onClick) {
   QMenuBar* bar = window.menuBar();
   const auto click =

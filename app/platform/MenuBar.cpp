@@ -132,12 +132,12 @@ void BuildMenuBar(QMainWindow& window, QMdiArea& windowListArea, std::span<const
       continue;
     }
 
-    auto* action = new QAction(caption, parent);
+    // A separator carries no text: styles draw a separator's text as a section heading.
+    const bool separator = item.caption == "-";
+    auto* action = new QAction(separator ? QString() : caption, parent);
     action->setObjectName(name);
     action->setProperty(kHelpContextProperty, item.helpContextId);
-    if (item.caption == "-") {
-      action->setSeparator(true);
-    }
+    action->setSeparator(separator);
     ApplyItem(*action, item);
     if (open.empty()) {
       bar->addAction(action);

@@ -112,9 +112,8 @@ TEST_F(MenuBarTest, EveryItemStandsUnderItsParentInStoredOrder) {
       action = qobject_cast<const QAction*>(named.front());
       ASSERT_NE(action, nullptr) << "a leaf is a QAction";
       EXPECT_EQ(action->isSeparator(), item.caption == "-");
-      if (!action->isSeparator()) {
-        EXPECT_EQ(action->text(), Q(item.caption));
-      }
+      // A separator's text would be drawn beside its line.
+      EXPECT_EQ(action->text(), action->isSeparator() ? QString() : Q(item.caption));
     }
     EXPECT_EQ(named.front()->property("HelpContextID"), QVariant(item.helpContextId));
     // Qt reports a hidden action as disabled too.

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ControlBuilders.h"
+#include "Error.h"
 #include "layout/Layout.h"
 #include "platform/MdiForm.h"
 
@@ -40,6 +41,16 @@ std::vector<QString> VisibleLines(const QMenu& menu) {
     }
   }
   return lines;
+}
+
+std::set<QWidget*> VisibleTopLevels() {
+  std::set<QWidget*> shown;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->isVisible()) {
+      shown.insert(widget);
+    }
+  }
+  return shown;
 }
 
 void CloseAllPopups() {
@@ -285,10 +296,34 @@ TEST_F(MenuBarTest, F1OnAHighlightedEntryDoesNothing) {
   QMenu* help = Open("mnuHelp");
   ASSERT_NE(help, nullptr);
   help->setActiveAction(Action("mnuAboutUs"));
-  QTest::keyClick(help, Qt::Key_F1);
-  QApplication::processEvents();
-  EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
+  const std::set<QWidget*> before = VisibleTopLevels();
+  for (const auto modifiers : {Qt::NoModifier, Qt::ShiftModifier}) {
+    QTest::keyClick(help, Qt::Key_F1, modifiers);
+    QApplication::processEvents();
+    EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
+    EXPECT_EQ(VisibleTopLevels(), before) << "no help popup appears";
+  }
   EXPECT_TRUE(clicks_.empty());
+}
+
+// A table whose levels skip a step has no parent for an item: the builder says which.
+TEST(MenuBarBuilder, RejectsAnItemWithoutAParent) {
+  const std::vector<std::vector<MenuItem>> tables{
+      {{"mnuTop", "&Top", 1}, {"mnuDeep", "Deep", 3}},
+      {{"mnuFirst", "First", 2}},
+      {{"mnuZero", "Zero", 0}},
+  };
+  for (const auto& table : tables) {
+    QMainWindow window;
+    QMdiArea area;
+    try {
+      platform::qt::BuildMenuBar(window, area, table, [](std::string_view) {});
+      ADD_FAILURE() << "built " << table.back().name;
+    } catch (const platform::RuntimeError& error) {
+      EXPECT_NE(error.Description().find(table.back().name), std::string::npos)
+          << error.Description();
+    }
+  }
 }
 
 TEST_F(MenuBarTest, OpeningEveryMenuRunsNothing) {
@@ -315,22 +350,13 @@ TEST(MdiFormMenu, ChoosingItemsChangesNothingButExitRunsItsHandler) {
   auto* area = window->findChild<QMdiArea*>();
   ASSERT_NE(area, nullptr);
   const QString title = window->windowTitle();
-  const auto visibleTopLevels = [] {
-    std::set<QWidget*> shown;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-      if (widget->isVisible()) {
-        shown.insert(widget);
-      }
-    }
-    return shown;
-  };
-  const std::set<QWidget*> before = visibleTopLevels();
+  const std::set<QWidget*> before = VisibleTopLevels();
 
   for (const char* keys : {"Ctrl+S", "F1", "Ctrl+M", "Ctrl+N", "F3", "F12", "Alt+Backspace"}) {
     SCOPED_TRACE(keys);
     QTest::keySequence(window, QKeySequence(QString::fromLatin1(keys)));
     QApplication::processEvents();
-    EXPECT_EQ(visibleTopLevels(), before);
+    EXPECT_EQ(VisibleTopLevels(), before);
     EXPECT_TRUE(area->subWindowList().isEmpty());
     EXPECT_EQ(window->windowTitle(), title);
     EXPECT_TRUE(window->isVisible());

@@ -166,16 +166,31 @@ TEST_F(WindowTest, OnlyTheButtonAtPositionTwentySevenEnds) {
   EXPECT_EQ(runtime.ends, 1);
 }
 
+// Counts the close events a widget receives.
+class CloseCounter final : public QObject {
+public:
+  int closes = 0;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Close) {
+      ++closes;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
 TEST_F(WindowTest, ExitCommandEndsWithoutClosingTheWindow) {
+  CloseCounter counter;
   app::MdiKaldra window({runtime, data, password});
   QMainWindow& native = WindowOf(window.Form());
+  native.installEventFilter(&counter);
   window.Show();
-  bool closeSeen = false;
-  QObject::connect(&native, &QObject::destroyed, [&] { closeSeen = true; });
   EXPECT_THROW(window.ExitCommand(), ProgramEnded);
   EXPECT_EQ(runtime.ends, 1);
   EXPECT_TRUE(native.isVisible());
-  EXPECT_FALSE(closeSeen);
+  EXPECT_EQ(counter.closes, 0);
+  native.removeEventFilter(&counter);
 }
 
 }  // namespace

@@ -3,11 +3,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
-#include <QMenuBar>
 #include <QMdiArea>
+#include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
-#include <QScreen>
 #include <QWindow>
 #include <stdexcept>
 #include <vector>
@@ -25,7 +25,7 @@ struct ProgramEnded : std::runtime_error {
 };
 
 class StubRuntime final : public platform::Runtime {
-public:
+ public:
   std::string AppPath() override { return "/nonexistent"; }
   float ScreenWidth() override { return 15360.0f; }
   float ScreenTwipsPerPixelX() override { return 15.0f; }
@@ -45,12 +45,12 @@ public:
   std::vector<std::string> messages;
   int ends = 0;
 
-private:
+ private:
   [[noreturn]] static void Fail() { throw platform::RuntimeError("not available in this test"); }
 };
 
 class NoData final : public ado::Provider {
-public:
+ public:
   std::unique_ptr<ado::Connection> CreateConnection() override {
     throw platform::RuntimeError("no data in this test");
   }
@@ -60,7 +60,7 @@ public:
 };
 
 class NoPassword final : public resources::PasswordSetting {
-public:
+ public:
   std::string Read() override { return {}; }
 };
 
@@ -69,7 +69,7 @@ QMainWindow& WindowOf(platform::MdiForm& form) {
 }
 
 class WindowTest : public ::testing::Test {
-protected:
+ protected:
   StubRuntime runtime;
   NoData data;
   NoPassword password;
@@ -168,10 +168,10 @@ TEST_F(WindowTest, OnlyTheButtonAtPositionTwentySevenEnds) {
 
 // Counts the close events a widget receives.
 class CloseCounter final : public QObject {
-public:
+ public:
   int closes = 0;
 
-protected:
+ protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Close) {
       ++closes;

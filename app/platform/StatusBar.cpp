@@ -62,7 +62,7 @@ QFont ToQFont(const FontSettings& settings, double twipsPerPixel) {
 // draws no temporary messages: the status tips of menus and toolbars leave the panels as
 // they are.
 class PanelStatusBar final : public QStatusBar {
-public:
+ public:
   PanelStatusBar(QWidget* parent, double twipsPerPixel)
       : QStatusBar(parent), twipsPerPixel_(twipsPerPixel) {
     setSizeGripEnabled(false);
@@ -83,7 +83,7 @@ public:
     PlacePanels();
   }
 
-protected:
+ protected:
   void resizeEvent(QResizeEvent* event) override {
     QStatusBar::resizeEvent(event);
     PlacePanels();
@@ -96,7 +96,7 @@ protected:
     style()->drawPrimitive(QStyle::PE_PanelStatusBar, &option, &painter, this);
   }
 
-private:
+ private:
   struct Panel {
     QLabel* label;
     Twips width;

@@ -60,7 +60,8 @@ QFont ToQFont(const FontSettings& settings, double twipsPerPixel) {
 // width. The panels are placed here rather than in QStatusBar's layout, so that they never
 // widen the window and a panel beyond the right edge is simply cut off by the bar. The bar
 // draws no temporary messages: the status tips of menus and toolbars leave the panels as
-// they are.
+// they are. Every panel keeps its stored width; none of the layout's panels sizes itself,
+// and none carries a tool tip, so the bar's tip switch has nothing to show.
 class PanelStatusBar final : public QStatusBar {
  public:
   PanelStatusBar(QWidget* parent, double twipsPerPixel)

@@ -38,7 +38,7 @@ for _ in $(seq 1 200); do
   [ -n "$main" ] && break
   box="$(xdotool search --name '^ozKALDRA$' 2>/dev/null | head -n 1 || true)"
   if [ -n "$box" ]; then
-    xdotool windowfocus --sync "$box" 2>/dev/null || true
+    xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus "$box" || true
     xdotool key --clearmodifiers Return
   fi
   if ! kill -0 "$pid" 2>/dev/null; then
@@ -53,7 +53,7 @@ if [ -z "$main" ]; then
 fi
 
 sleep 0.5
-xdotool windowfocus --sync "$main" 2>/dev/null || true
+xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus "$main" || true
 # Opening the menu and leaving it again must not end the program.
 xdotool key --clearmodifiers alt+f
 sleep 0.3

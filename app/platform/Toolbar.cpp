@@ -1,10 +1,22 @@
 #include <QAction>
 #include <QMainWindow>
 #include <QToolBar>
+#include <QToolButton>
+#include <cmath>
 
 #include "ControlBuilders.h"
 
 namespace platform::qt {
+
+namespace {
+
+// The stored button size is in HIMETRIC; the toolbar rounds it to whole twips first.
+int HimetricToPixels(float himetric, double twipsPerPixel) {
+  const auto twips = static_cast<Twips>(std::lround(HimetricToTwips(himetric)));
+  return TwipsToPixels(twips, twipsPerPixel);
+}
+
+}  // namespace
 
 QToolBar* BuildToolbar(QMainWindow& window, const ToolbarSettings& settings,
                        const ImageList& images, double twipsPerPixel,
@@ -13,19 +25,40 @@ QToolBar* BuildToolbar(QMainWindow& window, const ToolbarSettings& settings,
   toolbar->setObjectName(ToQString(settings.name));
   toolbar->setMovable(false);
   toolbar->setFloatable(false);
+  // The window's context menu would otherwise offer to hide the toolbar.
+  toolbar->toggleViewAction()->setVisible(false);
+  toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  toolbar->setIconSize(QSize(images.Settings().imageWidth, images.Settings().imageHeight));
   toolbar->setFixedHeight(TwipsToPixels(settings.placement.height, twipsPerPixel));
   window.addToolBar(Qt::TopToolBarArea, toolbar);
+
+  const QSize buttonSize(HimetricToPixels(settings.buttonWidthHimetric, twipsPerPixel),
+                         HimetricToPixels(settings.buttonHeightHimetric, twipsPerPixel));
   std::int16_t index = 0;
   for (const ToolbarButton& button : settings.buttons) {
     ++index;
+    QAction* action = nullptr;
     if (button.style == ButtonStyle::Separator) {
-      toolbar->addSeparator();
-      continue;
+      action = toolbar->addSeparator();
+    } else {
+      // The description names the button for accessibility; with icon-only buttons it is not
+      // drawn. The tool tip is the stored tool tip text.
+      action = toolbar->addAction(images.Picture(button.image), ToQString(button.description));
+      action->setToolTip(ToQString(button.toolTipText));
+      QObject::connect(action, &QAction::triggered, toolbar,
+                       [onButtonClick, index] { onButtonClick(index); });
     }
-    QAction* action = toolbar->addAction(images.Picture(button.image), QString());
-    action->setToolTip(ToQString(button.toolTipText));
-    QObject::connect(action, &QAction::triggered, toolbar,
-                     [onButtonClick, index] { onButtonClick(index); });
+    action->setObjectName(ToQString(button.key));
+    action->setProperty("Index", QVariant::fromValue<int>(index));
+    action->setEnabled(button.enabled);
+    action->setVisible(button.visible);
+    if (QWidget* widget = toolbar->widgetForAction(action)) {
+      widget->setObjectName(ToQString(button.key));
+      widget->setProperty("Index", QVariant::fromValue<int>(index));
+      if (button.style != ButtonStyle::Separator) {
+        widget->setFixedSize(buttonSize);
+      }
+    }
   }
   return toolbar;
 }

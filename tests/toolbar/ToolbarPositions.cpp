@@ -34,7 +34,7 @@ bool FindClickPoint(QMainWindow& window, QWidget& button, QPoint& found) {
 }  // namespace
 
 int main() {
-  platform::Application application;
+  platform::Application application({.name = "toolbar-positions"});
   platform::MdiForm form(layout::MdiKaldra());
   form.Show();
   auto* window = static_cast<QMainWindow*>(form.NativeWidget());

@@ -41,9 +41,9 @@ QToolBar* BuildToolbar(QMainWindow& window, const ToolbarSettings& settings,
     if (button.style == ButtonStyle::Separator) {
       action = toolbar->addSeparator();
     } else {
-      // The description names the button for accessibility; with icon-only buttons it is not
-      // drawn. The tool tip is the stored tool tip text.
-      action = toolbar->addAction(images.Picture(button.image), ToQString(button.description));
+      // No text on the action: buttons carry no caption, and a button whose picture could not
+      // be read would otherwise show its text in its place.
+      action = toolbar->addAction(images.Picture(button.image), QString());
       action->setToolTip(ToQString(button.toolTipText));
       QObject::connect(action, &QAction::triggered, toolbar,
                        [onButtonClick, index] { onButtonClick(index); });
@@ -57,6 +57,9 @@ QToolBar* BuildToolbar(QMainWindow& window, const ToolbarSettings& settings,
       widget->setProperty("Index", QVariant::fromValue<int>(index));
       if (button.style != ButtonStyle::Separator) {
         widget->setFixedSize(buttonSize);
+        // Assistive technology reads the button by its tool tip and its description.
+        widget->setAccessibleName(ToQString(button.toolTipText));
+        widget->setAccessibleDescription(ToQString(button.description));
       }
     }
   }

@@ -111,10 +111,12 @@ TEST_F(TbMenu, ButtonSizeAndTexts) {
     EXPECT_EQ(widget->toolButtonStyle(), Qt::ToolButtonIconOnly);
     EXPECT_EQ(widget->toolTip(), platform::qt::ToQString(button.toolTipText));
     EXPECT_FALSE(widget->toolTip().isEmpty());
+    EXPECT_EQ(widget->accessibleDescription(), platform::qt::ToQString(button.description));
+    EXPECT_TRUE(widget->text().isEmpty());
   }
   // The button with two texts shows the second as its tool tip.
   EXPECT_EQ(WidgetAt(25)->toolTip(), "Version wise Features");
-  EXPECT_EQ(ActionAt(25)->text(), "Versionwise Features");
+  EXPECT_EQ(WidgetAt(25)->accessibleDescription(), "Versionwise Features");
   EXPECT_EQ(WidgetAt(27)->toolTip(), "Exit");
 }
 

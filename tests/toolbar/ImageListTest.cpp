@@ -138,7 +138,7 @@ class ImageListPictures : public ::testing::Test {
     return ImageList(settings);
   }
 
-  std::string Path(const char* name) {
+  const std::string& Path(const char* name) {
     paths_.push_back(dir_.filePath(QString::fromLatin1(name)).toStdString());
     return paths_.back();
   }
@@ -213,7 +213,9 @@ TEST_F(ImageListPictures, UnreadablePictureGivesAnEmptyPictureInItsPlace) {
   {
     QFile file(QString::fromStdString(junk));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("\0\0\1\0\xff\xff not an icon", 20);
+    // An icon directory that claims 65535 images and holds none.
+    const char bytes[] = "\0\0\1\0\xff\xff not an icon";
+    file.write(bytes, sizeof bytes - 1);
   }
   const ListImage entries[] = {{.pictureResource = Path("missing.ico")},
                                {.pictureResource = junk},

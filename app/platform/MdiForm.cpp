@@ -103,6 +103,8 @@ MdiForm::Impl::Impl(const MdiFormLayout& stored) : layout(stored), imageList(sto
   const FormProperties& form = layout.form;
   window.setObjectName(ToQString(form.name));
   window.setWindowTitle(ToQString(form.caption));
+  // The main window's own context menu would let the user hide the toolbar; the form has none.
+  window.setContextMenuPolicy(Qt::NoContextMenu);
   if (!form.iconResource.empty()) {
     window.setWindowIcon(QIcon(ToQString(form.iconResource)));
   }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -151,6 +152,22 @@ TEST_F(WindowTest, PictureBoxIsHiddenBelowTheToolbarAndTheLabelIsAStrip) {
   EXPECT_EQ(label->text(), "Label1");
   EXPECT_EQ(label->geometry(), QRect(40, 3, 4, 18));
   EXPECT_EQ(label->visibleRegion().boundingRect().size(), QSize(4, 18));
+}
+
+TEST_F(WindowTest, RightClickOnTheToolbarOffersNoMenuToHideIt) {
+  platform::MdiForm form(layout::MdiKaldra());
+  QMainWindow& window = WindowOf(form);
+  form.Show();
+  QApplication::processEvents();
+  auto* toolbar = window.findChild<QToolBar*>("tbMenu");
+  ASSERT_NE(toolbar, nullptr);
+
+  const QPoint inside(toolbar->width() - 5, toolbar->height() / 2);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, inside, toolbar->mapToGlobal(inside));
+  QApplication::sendEvent(toolbar, &event);
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_TRUE(toolbar->isVisible());
 }
 
 TEST_F(WindowTest, OnlyTheButtonAtPositionTwentySevenEnds) {

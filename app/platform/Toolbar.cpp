@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QLayout>
 #include <QMainWindow>
 #include <QToolBar>
 #include <QToolButton>
@@ -30,6 +31,8 @@ QToolBar* BuildToolbar(QMainWindow& window, const ToolbarSettings& settings,
   toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
   toolbar->setIconSize(QSize(images.Settings().imageWidth, images.Settings().imageHeight));
   toolbar->setFixedHeight(TwipsToPixels(settings.placement.height, twipsPerPixel));
+  // The style's own margins would push 22-pixel buttons past a 24-pixel toolbar.
+  toolbar->layout()->setContentsMargins(0, 0, 0, 0);
   window.addToolBar(Qt::TopToolBarArea, toolbar);
 
   const QSize buttonSize(HimetricToPixels(settings.buttonWidthHimetric, twipsPerPixel),

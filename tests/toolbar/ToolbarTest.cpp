@@ -108,6 +108,8 @@ TEST_F(TbMenu, ButtonSizeAndTexts) {
     auto* widget = qobject_cast<QToolButton*>(WidgetAt(position));
     ASSERT_NE(widget, nullptr);
     EXPECT_EQ(widget->size(), QSize(23, 22));
+    // Wholly inside the toolbar's 24 pixels: no picture is cut off.
+    EXPECT_TRUE(toolbar_->rect().contains(widget->geometry())) << widget->y();
     EXPECT_EQ(widget->toolButtonStyle(), Qt::ToolButtonIconOnly);
     EXPECT_EQ(widget->toolTip(), platform::qt::ToQString(button.toolTipText));
     EXPECT_FALSE(widget->toolTip().isEmpty());
@@ -131,6 +133,7 @@ TEST_F(TbMenu, ButtonSizeFollowsThePixelDensity) {
     SCOPED_TRACE(c.twipsPerPixel);
     Build(c.twipsPerPixel);
     EXPECT_EQ(WidgetAt(1)->size(), c.button);
+    EXPECT_TRUE(toolbar_->rect().contains(WidgetAt(1)->geometry()));
     EXPECT_EQ(toolbar_->height(), c.height);
   }
 }

@@ -39,6 +39,22 @@ std::map<QSize, QImage, SizeOrder> ReadImagesBySize(const QString& fileName) {
   return bySize;
 }
 
+bool HasTransparency(const QImage& image) {
+  if (!image.hasAlphaChannel()) {
+    return false;
+  }
+  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < argb.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+    for (int x = 0; x < argb.width(); ++x) {
+      if (qAlpha(line[x]) < 255) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 // Opaque pixels of exactly the mask colour become transparent.
 QImage ApplyMaskColour(const QImage& image, Colour mask) {
   QImage masked = image.convertToFormat(QImage::Format_ARGB32);
@@ -62,9 +78,14 @@ QIcon MakePicture(const ListImage& entry, const ImageListSettings& settings) {
   if (images.empty()) {
     return QIcon();
   }
+  // An image that carries its own transparency mask is drawn by that mask: the mask colour
+  // would punch holes wherever the drawing happens to use that grey. Only an image with no
+  // transparency of its own is masked by colour.
   if (settings.useMaskColor) {
     for (auto& [size, image] : images) {
-      image = ApplyMaskColour(image, settings.maskColor);
+      if (!HasTransparency(image)) {
+        image = ApplyMaskColour(image, settings.maskColor);
+      }
     }
   }
   const QSize listSize(settings.imageWidth, settings.imageHeight);

@@ -206,6 +206,19 @@ TEST_F(ImageListPictures, MaskColourIsTransparentOnlyWhenSwitchedOn) {
   EXPECT_EQ(unmasked.pixel(1, 1), qRgb(0xC0, 0xC0, 0xC0));
 }
 
+// A picture with transparency of its own keeps every pixel of the mask colour: a grey
+// drawing gets no holes.
+TEST_F(ImageListPictures, OwnTransparencyWinsOverTheMaskColour) {
+  QImage image = Filled(16, QColor(0xC0, 0xC0, 0xC0));
+  image.setPixel(0, 0, qRgba(0, 0, 0, 0));
+  const std::string file = Path("own-mask.ico");
+  ASSERT_TRUE(toolbar_test::WriteIcoFile(QString::fromStdString(file), {image}));
+  const ListImage entries[] = {{.pictureResource = file}};
+  const QImage drawn = Argb(ListOf(entries, true).Picture(1).pixmap(QSize(16, 16), 1.0));
+  EXPECT_EQ(qAlpha(drawn.pixel(0, 0)), 0);
+  EXPECT_EQ(drawn.pixel(8, 8), qRgb(0xC0, 0xC0, 0xC0));
+}
+
 TEST_F(ImageListPictures, UnreadablePictureGivesAnEmptyPictureInItsPlace) {
   const std::string good = Path("good.ico");
   ASSERT_TRUE(toolbar_test::WriteIcoFile(QString::fromStdString(good), {Filled(16, Qt::blue)}));

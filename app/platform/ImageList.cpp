@@ -17,7 +17,8 @@ struct SizeOrder {
 };
 
 // Every image of an icon file, one per size. Where the file holds several images of one size
-// (different colour depths), the deepest is kept: it has the finest colours and edges.
+// the first is kept: the decoder hands them all over as 32-bit colour with alpha, so their
+// stored depths cannot be told apart.
 std::map<QSize, QImage, SizeOrder> ReadImagesBySize(const QString& fileName) {
   std::map<QSize, QImage, SizeOrder> bySize;
   QImageReader reader(fileName);
@@ -31,10 +32,7 @@ std::map<QSize, QImage, SizeOrder> ReadImagesBySize(const QString& fileName) {
     if (image.isNull()) {
       continue;
     }
-    auto [place, added] = bySize.try_emplace(image.size(), image);
-    if (!added && image.depth() > place->second.depth()) {
-      place->second = image;
-    }
+    bySize.try_emplace(image.size(), std::move(image));
   }
   return bySize;
 }

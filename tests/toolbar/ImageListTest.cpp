@@ -6,7 +6,6 @@
 #include <QTemporaryDir>
 #include <array>
 #include <cctype>
-#include <cstdio>
 #include <list>
 #include <set>
 #include <span>

@@ -148,6 +148,8 @@ MdiForm::Impl::Impl(const MdiFormLayout& stored) : layout(stored), imageList(sto
     QWidget::setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
   }
 
+  // The menu bar stays in the window, also under desktops with a global menu.
+  window.menuBar()->setNativeMenuBar(false);
   qt::BuildMenuBar(window, *workspace, layout.menu, [this](std::string_view name) {
     const auto handler = onMenuClick.find(name);
     if (handler != onMenuClick.end() && handler->second) {

@@ -136,6 +136,7 @@ MdiForm::Impl::Impl(const MdiFormLayout& stored) : layout(stored), imageList(sto
   auto* label = new QLabel(ToQString(layout.label.caption), toolbar);
   label->setObjectName(ToQString(layout.label.name));
   label->setGeometry(ToPixels(layout.label.placement, twipsPerPixel));
+  label->setAutoFillBackground(true);  // a label paints its own background
 
   // Tab order by TabIndex.
   std::vector<std::pair<int, QWidget*>> tabOrder{{layout.statusBar.tabIndex, statusBar},

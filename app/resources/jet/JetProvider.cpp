@@ -6,7 +6,7 @@ namespace resources {
 namespace {
 
 class UnavailableProvider final : public ado::Provider {
-public:
+ public:
   std::unique_ptr<ado::Connection> CreateConnection() override {
     throw platform::RuntimeError("Provider cannot be found. It may not be properly installed.");
   }
@@ -17,6 +17,8 @@ public:
 
 }  // namespace
 
-std::unique_ptr<ado::Provider> MakeJetProvider() { return std::make_unique<UnavailableProvider>(); }
+std::unique_ptr<ado::Provider> MakeJetProvider() {
+  return std::make_unique<UnavailableProvider>();
+}
 
 }  // namespace resources

@@ -271,6 +271,11 @@ void CheckMdbtools(const Fixture& f, const fs::path& file) {
 
   const Output tables = RunProgram({"mdb-tables", "-1", file.string()});
   EXPECT_EQ("Images\n", tables.out) << tables.err;
+  const Output all = RunProgram({"mdb-tables", "-S", "-1", file.string()});
+  EXPECT_EQ("MSysObjects\nMSysACEs\nMSysQueries\nMSysRelationships\nImages\n", all.out) << all.err;
+  const Output queries = RunProgram({"mdb-queries", file.string()});
+  EXPECT_EQ(0, queries.status);
+  EXPECT_EQ("", queries.err);
 
   const Output schema = RunProgram({"mdb-schema", file.string()});
   ASSERT_EQ(0, schema.status) << schema.err;
@@ -337,7 +342,8 @@ void CheckMdbReader(const Fixture& f, const fs::path& file) {
     EXPECT_EQ(f.options.password, json["password"].toString().toStdString());
   }
   EXPECT_EQ(QJsonArray{"Images"}, json["tables"].toArray());
-  EXPECT_EQ(QJsonArray{"MSysObjects"}, json["systemTables"].toArray());
+  EXPECT_EQ((QJsonArray{"MSysObjects", "MSysACEs", "MSysQueries", "MSysRelationships"}),
+            json["systemTables"].toArray());
 
   const QJsonArray columns = json["columns"].toArray();
   ASSERT_EQ(3, columns.size());

@@ -697,7 +697,6 @@ std::vector<std::uint8_t> BuildImagesDatabase(const std::vector<ImageRow>& rows,
     Bytes name;
     Bytes type;
     const Bytes* value = nullptr;
-    LongValueSlot first{};
   };
   std::vector<Prepared> prepared;
   prepared.reserve(rows.size());

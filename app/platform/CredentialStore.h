@@ -11,7 +11,7 @@ namespace platform {
 // Secrets never pass into a description. Every call that cannot reach the store throws
 // RuntimeError.
 class CredentialStore {
-public:
+ public:
   virtual ~CredentialStore() = default;
   // The secret stored under service and key; no value when there is no such entry.
   virtual std::optional<std::string> Read(std::string_view service, std::string_view key) = 0;

@@ -1,6 +1,6 @@
+#include <qt6keychain/keychain.h>
 #include <QEventLoop>
 #include <QString>
-#include <qt6keychain/keychain.h>
 
 #include "CredentialStore.h"
 #include "Error.h"
@@ -35,7 +35,7 @@ RuntimeError StoreError(const char* action, const QKeychain::Job& job) {
 }
 
 class KeychainCredentialStore final : public CredentialStore {
-public:
+ public:
   std::optional<std::string> Read(std::string_view service, std::string_view key) override {
     QKeychain::ReadPasswordJob job(ToQString(service));
     job.setKey(ToQString(key));

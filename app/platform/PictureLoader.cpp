@@ -11,8 +11,7 @@ namespace {
 
 // The formats the picture loader reads, as Qt's image reader names them when it recognises a
 // file by its content. Qt's ico reader serves cursors as well.
-constexpr std::array<const char*, 6> kPictureFormats = {"bmp", "gif", "jpeg", "png", "ico",
-                                                        "cur"};
+constexpr std::array<const char*, 6> kPictureFormats = {"bmp", "gif", "jpeg", "png", "ico", "cur"};
 
 // Guards against a small file that would decode to gigabytes: Qt refuses any picture whose
 // decoded size is above this many megabytes.

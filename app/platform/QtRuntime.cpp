@@ -20,7 +20,9 @@
 namespace platform {
 namespace {
 
-std::string Quoted(const std::string& fileName) { return "\"" + fileName + "\""; }
+std::string Quoted(const std::string& fileName) {
+  return "\"" + fileName + "\"";
+}
 
 // The runtime's file errors, with the file's name so that the message says which file and why.
 RuntimeError FileError(int code, const std::string& fileName) {
@@ -34,11 +36,12 @@ RuntimeError FileError(int code, const std::string& fileName) {
                           error_number::kPermissionDenied);
     case ENOSPC:
     case EDQUOT:
+    case EFBIG:
       return RuntimeError("Disk full while writing " + Quoted(fileName), 61);
     case ELOOP:
-      return RuntimeError("Path/File access error: " + Quoted(fileName) +
-                              " is a symbolic link and is not followed",
-                          error_number::kPathFileAccess);
+      return RuntimeError(
+          "Path/File access error: " + Quoted(fileName) + " is a symbolic link and is not followed",
+          error_number::kPathFileAccess);
     case EISDIR:
       return RuntimeError("Path/File access error: " + Quoted(fileName) + " is a directory",
                           error_number::kPathFileAccess);
@@ -82,16 +85,14 @@ int OpenRegularFile(const std::string& fileName, int flags) {
 }
 
 class QtRuntime final : public Runtime {
-public:
+ public:
   ~QtRuntime() override {
     for (const auto& [number, file] : files_) {
       ::close(file.descriptor);
     }
   }
 
-  std::string AppPath() override {
-    return QCoreApplication::applicationDirPath().toStdString();
-  }
+  std::string AppPath() override { return QCoreApplication::applicationDirPath().toStdString(); }
 
   float ScreenWidth() override {
     const QScreen* screen = PrimaryScreen();
@@ -169,7 +170,7 @@ public:
     std::_Exit(0);
   }
 
-private:
+ private:
   struct OpenFile {
     int descriptor;
     std::string name;
@@ -196,6 +197,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Runtime> MakeQtRuntime() { return std::make_unique<QtRuntime>(); }
+std::unique_ptr<Runtime> MakeQtRuntime() {
+  return std::make_unique<QtRuntime>();
+}
 
 }  // namespace platform

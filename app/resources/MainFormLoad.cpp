@@ -47,8 +47,10 @@ void MainFormLoad(platform::Runtime& runtime, ado::Provider& provider, PasswordS
     connection->SetConnectionString(BuildConnectionString(databasePath, password.Read()));
     connection->Open();
 
-    const float widthInPixels =
-        platform::DivideSingle(runtime.ScreenWidth(), runtime.ScreenTwipsPerPixelX());
+    // Read in this order: the screen's width, then its twips per pixel.
+    const float screenWidth = runtime.ScreenWidth();
+    const float twipsPerPixelX = runtime.ScreenTwipsPerPixelX();
+    const float widthInPixels = platform::DivideSingle(screenWidth, twipsPerPixelX);
     const std::string_view query = widthInPixels == 800.0f ? kQueryBg800 : kQueryBg1024;
 
     recordset = provider.CreateRecordset();

@@ -13,11 +13,11 @@ inline constexpr char kPasswordKey[] = "resources.rc";
 
 // The password setting read from the credential store. No entry is an empty password.
 class StoredPasswordSetting final : public PasswordSetting {
-public:
+ public:
   explicit StoredPasswordSetting(platform::CredentialStore& store) : store_(store) {}
   std::string Read() override;
 
-private:
+ private:
   platform::CredentialStore& store_;
 };
 

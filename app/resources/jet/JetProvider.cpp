@@ -1,5 +1,7 @@
 #include "../JetProvider.h"
 
+// glib first: included from inside the extern "C" block of libmdb's headers, its C++ parts break.
+#include <glib.h>
 #include <mdbsql.h>
 #include <mdbtools.h>
 
@@ -66,6 +68,30 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 std::uint32_t Le32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+// libmdbsql leaves the query's condition tree on the table, where freeing the table does not
+// reach it; a comparison node keeps its column name in `parent`.
+void FreeConditions(MdbSargNode* node) {
+  if (!node)
+    return;
+  FreeConditions(node->left);
+  FreeConditions(node->right);
+  if (mdb_is_relational_op(node->op))
+    g_free(node->parent);
+  g_free(node);
+}
+
+// The first name in the condition that names no column of the table, or null.
+const char* UnknownColumn(const MdbSargNode* node) {
+  if (!node)
+    return nullptr;
+  if (mdb_is_relational_op(node->op) && !node->col && node->parent) {
+    return static_cast<const char*>(node->parent);
+  }
+  if (const char* name = UnknownColumn(node->left))
+    return name;
+  return UnknownColumn(node->right);
 }
 
 // An open database file: libmdb's handle with its catalog read, and what page 0 told.
@@ -155,6 +181,10 @@ struct RecordsetState {
 
   void Release() {
     if (sql) {
+      if (sql->cur_table) {
+        FreeConditions(sql->cur_table->sarg_tree);
+        sql->cur_table->sarg_tree = nullptr;
+      }
       // The handle is the recordset's own clone; mdb_sql_exit closes it along with the query.
       mdb_sql_exit(sql);
       sql = nullptr;
@@ -326,6 +356,11 @@ class JetRecordset final : public ado::Recordset {
                                          : message + ".");
     }
     MdbTableDef* table = state.sql->cur_table;
+    // libmdbsql drops a condition on an unknown column silently, which would match every row.
+    if (const char* name = UnknownColumn(table->sarg_tree)) {
+      throw RuntimeError("No column '" + std::string(name) + "' in table '" + table->name +
+                         "': the query cannot be run.");
+    }
     // Nothing is bound: values are read from the page in place, and long values only when
     // asked for, a page at a time.
     for (unsigned int i = 0; i < table->num_cols; ++i) {

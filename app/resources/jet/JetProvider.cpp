@@ -1,22 +1,453 @@
 #include "../JetProvider.h"
 
+// glib first: included from inside the extern "C" block of libmdb's headers, its C++ parts break.
+#include <glib.h>
+#include <mdbsql.h>
+#include <mdbtools.h>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ConnectionString.h"
+#include "DefinitionPage.h"
 #include "platform/Error.h"
 
 namespace resources {
 namespace {
 
-class UnavailableProvider final : public ado::Provider {
-public:
+using jet::ConnectionString;
+using jet::DefinitionPage;
+using platform::RuntimeError;
+
+constexpr const char* kJetProvider = "Microsoft.Jet.OLEDB.4.0";
+constexpr const char* kProviderNotFound =
+    "Provider cannot be found. It may not be properly installed.";
+constexpr const char* kNotValidPassword = "Not a valid password.";
+constexpr const char* kObjectClosed = "Operation is not allowed when the object is closed.";
+constexpr const char* kObjectOpen = "Operation is not allowed when the object is open.";
+constexpr const char* kNoCurrentRecord =
+    "Either BOF or EOF is True, or the current record has been deleted. Requested operation "
+    "requires a current record.";
+constexpr const char* kItemNotFound =
+    "Item cannot be found in the collection corresponding to the requested name or ordinal.";
+constexpr const char* kBadArguments =
+    "Arguments are of the wrong type, are out of acceptable range, or are in conflict with one "
+    "another.";
+constexpr const char* kConnectionNotUsable =
+    "The connection cannot be used to perform this operation. It is either closed or invalid "
+    "in this context.";
+
+// A long value's first 12 bytes in its row: length and storage flags, then where its pages are.
+constexpr int kLongValueHeader = 12;
+constexpr std::uint32_t kInlineFlag = 0x80000000u;
+constexpr std::uint32_t kSinglePageFlag = 0x40000000u;
+constexpr std::uint32_t kLengthMask = 0x3FFFFFFFu;
+// A row pointer addresses one of at most 256 rows on a page.
+constexpr std::uint64_t kRowsPerPage = 256;
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size())
+    return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i];
+    char y = b[i];
+    if (x >= 'A' && x <= 'Z')
+      x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z')
+      y = static_cast<char>(y - 'A' + 'a');
+    if (x != y)
+      return false;
+  }
+  return true;
+}
+
+std::uint32_t Le32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+// libmdbsql leaves the query's condition tree on the table, where freeing the table does not
+// reach it; a comparison node keeps its column name in `parent`.
+void FreeConditions(MdbSargNode* node) {
+  if (!node)
+    return;
+  FreeConditions(node->left);
+  FreeConditions(node->right);
+  if (mdb_is_relational_op(node->op))
+    g_free(node->parent);
+  g_free(node);
+}
+
+// The first name in the condition that names no column of the table, or null.
+const char* UnknownColumn(const MdbSargNode* node) {
+  if (!node)
+    return nullptr;
+  if (mdb_is_relational_op(node->op) && !node->col && node->parent) {
+    return static_cast<const char*>(node->parent);
+  }
+  if (const char* name = UnknownColumn(node->left))
+    return name;
+  return UnknownColumn(node->right);
+}
+
+// An open database file: libmdb's handle with its catalog read, and what page 0 told.
+struct Database {
+  Database(std::string path, DefinitionPage page, MdbHandle* mdb)
+      : path(std::move(path)), page(page), mdb(mdb) {}
+  ~Database() { mdb_close(mdb); }
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  [[noreturn]] void Damaged(const std::string& what) const {
+    throw RuntimeError("The database '" + path + "' is damaged: " + what + ".");
+  }
+
+  std::string path;
+  DefinitionPage page;
+  MdbHandle* mdb;
+};
+
+class JetConnection final : public ado::Connection {
+ public:
+  void SetConnectionString(std::string connectionString) override {
+    if (database_)
+      throw RuntimeError(kObjectOpen);
+    connectionString_ = std::move(connectionString);
+  }
+
+  void Open() override {
+    if (database_)
+      throw RuntimeError(kObjectOpen);
+    const ConnectionString settings = ConnectionString::Parse(connectionString_);
+    const std::optional<std::string> provider = settings.Find("Provider");
+    if (!provider || !EqualsIgnoringCase(*provider, kJetProvider)) {
+      throw RuntimeError(kProviderNotFound);
+    }
+    const std::string path = settings.Find("Data Source").value_or("");
+    const DefinitionPage page = DefinitionPage::Read(path);
+    // The password is checked before libmdb reads anything beyond page 0.
+    if (page.HasPassword() &&
+        !page.PasswordMatches(settings.Find("Jet OLEDB:Database Password").value_or(""))) {
+      throw RuntimeError(kNotValidPassword);
+    }
+    MdbHandle* mdb = mdb_open(path.c_str(), MDB_NOFLAGS);
+    if (!mdb)
+      throw RuntimeError("Unrecognized database format '" + path + "'.");
+    auto database = std::make_shared<Database>(path, page, mdb);
+    const guint32 expectedVersion =
+        page.format() == DefinitionPage::Format::kJet3 ? MDB_VER_JET3 : MDB_VER_JET4;
+    if (mdb->f->jet_version != expectedVersion || mdb->f->db_key != page.databaseKey()) {
+      database->Damaged("it changed while it was being opened");
+    }
+    if (!mdb_read_catalog(mdb, MDB_TABLE))
+      database->Damaged("its catalog cannot be read");
+    database_ = std::move(database);
+  }
+
+  std::shared_ptr<Database> database() const { return database_; }
+
+ private:
+  std::string connectionString_;
+  std::shared_ptr<Database> database_;
+};
+
+// One column of the current row, with the read position of GetChunk.
+struct ColumnValue {
+  enum class Storage { kBytes, kPages };
+
+  std::string name;
+  MdbColumn* column = nullptr;
+  Storage storage = Storage::kBytes;
+  std::int32_t size = 0;
+  std::uint8_t header[kLongValueHeader] = {};
+
+  std::int64_t delivered = 0;
+  // The bytes of the value not yet delivered that are at hand: the whole value for a value kept
+  // in its row, one page's part for a value on long value pages.
+  std::vector<std::uint8_t> segment;
+  std::size_t segmentPos = 0;
+  bool started = false;
+  std::uint64_t segmentsRead = 0;
+};
+
+// What a recordset and the fields handed out from it share, so that a field outliving its
+// recordset fails cleanly instead of reaching freed memory.
+struct RecordsetState {
+  ~RecordsetState() { Release(); }
+
+  void Release() {
+    if (sql) {
+      if (sql->cur_table) {
+        FreeConditions(sql->cur_table->sarg_tree);
+        sql->cur_table->sarg_tree = nullptr;
+      }
+      // The handle is the recordset's own clone; mdb_sql_exit closes it along with the query.
+      mdb_sql_exit(sql);
+      sql = nullptr;
+      mdb = nullptr;
+    } else if (mdb) {
+      mdb_close(mdb);
+      mdb = nullptr;
+    }
+    database.reset();
+    columns.clear();
+    hasRow = false;
+  }
+
+  bool IsOpen() const { return database != nullptr; }
+
+  ColumnValue& CurrentColumn(std::size_t index) {
+    if (!IsOpen())
+      throw RuntimeError(kObjectClosed);
+    if (!hasRow)
+      throw RuntimeError(kNoCurrentRecord);
+    return columns.at(index);
+  }
+
+  std::shared_ptr<Database> database;
+  MdbHandle* mdb = nullptr;
+  MdbSQL* sql = nullptr;
+  bool hasRow = false;
+  std::vector<ColumnValue> columns;
+};
+
+class JetField final : public ado::Field {
+ public:
+  JetField(std::shared_ptr<RecordsetState> state, std::size_t index)
+      : state_(std::move(state)), index_(index) {}
+
+  std::int32_t ActualSize() override { return state_->CurrentColumn(index_).size; }
+
+  ado::Bytes GetChunk(std::int32_t length) override {
+    ColumnValue& value = state_->CurrentColumn(index_);
+    if (length < 0)
+      throw RuntimeError(kBadArguments);
+    const std::int64_t remaining = value.size - value.delivered;
+    const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(length, remaining));
+    ado::Bytes chunk;
+    chunk.reserve(wanted);
+    while (chunk.size() < wanted) {
+      if (value.segmentPos == value.segment.size())
+        NextSegment(value);
+      const std::size_t take =
+          std::min(wanted - chunk.size(), value.segment.size() - value.segmentPos);
+      chunk.insert(chunk.end(),
+                   value.segment.begin() + static_cast<std::ptrdiff_t>(value.segmentPos),
+                   value.segment.begin() + static_cast<std::ptrdiff_t>(value.segmentPos + take));
+      value.segmentPos += take;
+    }
+    value.delivered += static_cast<std::int64_t>(wanted);
+    return chunk;
+  }
+
+ private:
+  // Brings the next part of a value into `segment`. A value kept in its row is there from the
+  // start; one on long value pages comes a page's part at a time through libmdb, which is
+  // handed only row pointers that lie inside the file.
+  void NextSegment(ColumnValue& value) {
+    const Database& database = *state_->database;
+    if (value.storage == ColumnValue::Storage::kBytes) {
+      database.Damaged("a value is shorter than its stated length");
+    }
+    MdbHandle* mdb = state_->mdb;
+    MdbColumn* column = value.column;
+    const std::uint32_t nextRow = value.started ? column->cur_blob_pg_row : Le32(value.header + 4);
+    const std::uint64_t page = nextRow >> 8;
+    const std::uint64_t pageCount = database.page.pageCount();
+    if (page == 0 || page >= pageCount) {
+      database.Damaged("a long value's pages are missing");
+    }
+    if (++value.segmentsRead > pageCount * kRowsPerPage) {
+      database.Damaged("a long value's pages form a loop");
+    }
+    value.segment.assign(static_cast<std::size_t>(mdb->fmt->pg_size), 0);
+    column->bind_ptr = value.segment.data();
+    std::size_t got = 0;
+    if (!value.started) {
+      got = mdb_ole_read(mdb, column, value.header, value.segment.size());
+      value.started = true;
+    } else {
+      got = mdb_ole_read_next(mdb, column, value.header);
+    }
+    column->bind_ptr = nullptr;
+    if (got == 0 || got > value.segment.size()) {
+      database.Damaged("a long value's pages are missing");
+    }
+    value.segment.resize(got);
+    value.segmentPos = 0;
+  }
+
+  std::shared_ptr<RecordsetState> state_;
+  std::size_t index_;
+};
+
+class JetFields final : public ado::Fields {
+ public:
+  explicit JetFields(std::shared_ptr<RecordsetState> state) : state_(std::move(state)) {}
+
+  std::unique_ptr<ado::Field> Item(std::string_view name) override {
+    if (!state_->IsOpen())
+      throw RuntimeError(kObjectClosed);
+    for (std::size_t i = 0; i < state_->columns.size(); ++i) {
+      if (EqualsIgnoringCase(state_->columns[i].name, name)) {
+        return std::make_unique<JetField>(state_, i);
+      }
+    }
+    throw RuntimeError(kItemNotFound);
+  }
+
+ private:
+  std::shared_ptr<RecordsetState> state_;
+};
+
+class JetRecordset final : public ado::Recordset {
+ public:
+  JetRecordset() : state_(std::make_shared<RecordsetState>()), fields_(state_) {}
+
+  void Open(std::string_view source, ado::Connection& activeConnection, int /*cursorType*/,
+            int /*lockType*/, int /*options*/) override {
+    if (state_->IsOpen())
+      throw RuntimeError(kObjectOpen);
+    auto* connection = dynamic_cast<JetConnection*>(&activeConnection);
+    if (!connection || !connection->database())
+      throw RuntimeError(kConnectionNotUsable);
+    // The text goes to the parser as a C string; an embedded NUL would cut it short.
+    if (source.find('\0') != std::string_view::npos) {
+      throw RuntimeError("Invalid SQL statement: it contains a NUL character.");
+    }
+    RecordsetState& state = *state_;
+    state.database = connection->database();
+    try {
+      Run(state, std::string(source));
+    } catch (...) {
+      state.Release();
+      throw;
+    }
+  }
+
+  ado::Fields& GetFields() override { return fields_; }
+
+  void Close() override {
+    if (!state_->IsOpen())
+      throw RuntimeError(kObjectClosed);
+    state_->Release();
+  }
+
+  ~JetRecordset() override { state_->Release(); }
+
+ private:
+  static void Run(RecordsetState& state, const std::string& query) {
+    // The recordset reads through its own handle, so that its page buffers are its own.
+    state.mdb = mdb_clone_handle(state.database->mdb);
+    if (!state.mdb)
+      throw RuntimeError("Out of memory.");
+    state.sql = mdb_sql_init();
+    if (!state.sql)
+      throw RuntimeError("Out of memory.");
+    state.sql->mdb = state.mdb;
+
+    if (!mdb_sql_run_query(state.sql, query.c_str()) || !state.sql->cur_table) {
+      const std::string message = mdb_sql_has_error(state.sql) ? mdb_sql_last_error(state.sql) : "";
+      throw RuntimeError(message.empty() ? "Syntax error in query '" + query + "'."
+                                         : message + ".");
+    }
+    MdbTableDef* table = state.sql->cur_table;
+    // libmdbsql drops a condition on an unknown column silently, which would match every row.
+    if (const char* name = UnknownColumn(table->sarg_tree)) {
+      throw RuntimeError("No column '" + std::string(name) + "' in table '" + table->name +
+                         "': the query cannot be run.");
+    }
+    // Nothing is bound: values are read from the page in place, and long values only when
+    // asked for, a page at a time.
+    for (unsigned int i = 0; i < table->num_cols; ++i) {
+      auto* column = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
+      column->bind_ptr = nullptr;
+      column->len_ptr = nullptr;
+    }
+    for (unsigned int i = 0; i < state.sql->num_columns; ++i) {
+      auto* selected = static_cast<MdbSQLColumn*>(g_ptr_array_index(state.sql->columns, i));
+      ColumnValue value;
+      value.name = selected->name;
+      for (unsigned int c = 0; c < table->num_cols; ++c) {
+        auto* column = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, c));
+        if (EqualsIgnoringCase(column->name, value.name))
+          value.column = column;
+      }
+      if (!value.column)
+        throw RuntimeError(kItemNotFound);
+      state.columns.push_back(std::move(value));
+    }
+    if (mdb_sql_fetch_row(state.sql, table)) {
+      for (ColumnValue& value : state.columns)
+        TakeValue(state, value);
+      state.hasRow = true;
+    }
+  }
+
+  // Notes where the current row's value of a column lies, before the page buffer moves on.
+  static void TakeValue(RecordsetState& state, ColumnValue& value) {
+    const Database& database = *state.database;
+    MdbHandle* mdb = state.mdb;
+    const MdbColumn* column = value.column;
+    if (column->col_type == MDB_BOOL) {
+      // A yes/no column keeps its value in the row's null mask, where libmdb reports it as
+      // "null" for No.
+      value.segment.assign(1, column->cur_value_len ? 0 : 1);
+      value.size = 1;
+      return;
+    }
+    const int start = column->cur_value_start;
+    const int length = column->cur_value_len;
+    if (length <= 0)
+      return;  // Null: no bytes
+    if (start < 0 || start > mdb->fmt->pg_size || length > mdb->fmt->pg_size - start) {
+      database.Damaged("a row lies outside its page");
+    }
+    const std::uint8_t* bytes = mdb->pg_buf + start;
+    if (column->col_type != MDB_OLE && column->col_type != MDB_MEMO) {
+      value.segment.assign(bytes, bytes + length);
+      value.size = length;
+      return;
+    }
+    if (length < kLongValueHeader)
+      database.Damaged("a long value's header is cut short");
+    std::memcpy(value.header, bytes, kLongValueHeader);
+    const std::uint32_t word = Le32(value.header);
+    value.size = static_cast<std::int32_t>(word & kLengthMask);
+    if (word & kInlineFlag) {
+      if (value.size > length - kLongValueHeader) {
+        database.Damaged("a value is longer than its row");
+      }
+      value.segment.assign(bytes + kLongValueHeader, bytes + kLongValueHeader + value.size);
+    } else if ((word & 0xC0000000u) == kSinglePageFlag || (word & 0xC0000000u) == 0) {
+      value.storage = ColumnValue::Storage::kPages;
+    } else {
+      database.Damaged("a long value has unknown flags");
+    }
+  }
+
+  std::shared_ptr<RecordsetState> state_;
+  JetFields fields_;
+};
+
+class JetProvider final : public ado::Provider {
+ public:
   std::unique_ptr<ado::Connection> CreateConnection() override {
-    throw platform::RuntimeError("Provider cannot be found. It may not be properly installed.");
+    return std::make_unique<JetConnection>();
   }
   std::unique_ptr<ado::Recordset> CreateRecordset() override {
-    throw platform::RuntimeError("Provider cannot be found. It may not be properly installed.");
+    return std::make_unique<JetRecordset>();
   }
 };
 
 }  // namespace
 
-std::unique_ptr<ado::Provider> MakeJetProvider() { return std::make_unique<UnavailableProvider>(); }
+std::unique_ptr<ado::Provider> MakeJetProvider() {
+  return std::make_unique<JetProvider>();
+}
 
 }  // namespace resources

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "ConnectionString.h"
+#include "ResourceConnectionString.h"
 #include "platform/Error.h"
 #include "platform/Numeric.h"
 

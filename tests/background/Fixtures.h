@@ -16,6 +16,9 @@
 
 namespace background_test {
 
+// True when the tests read real Jet databases instead of the table in memory.
+extern bool gJetDatabase;
+
 // A picture with a gradient, so that a decoder has real work to do.
 inline QImage Gradient(int width, int height) {
   QImage image(width, height, QImage::Format_RGB32);

@@ -14,16 +14,19 @@
 #include <functional>
 
 #include "Fixtures.h"
+#include "JetWriter.h"
 #include "MemoryProvider.h"
 #include "RecordingProvider.h"
 #include "RecordingRuntime.h"
 #include "platform/MdiForm.h"
+#include "resources/JetProvider.h"
 #include "resources/MainFormLoad.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using background_test::Encode;
+using background_test::gJetDatabase;
 using background_test::Gradient;
 using background_test::Pattern;
 using background_test::ReadFile;
@@ -77,8 +80,8 @@ class BackgroundStep : public ::testing::Test {
     previous_ = fs::current_path();
     work_ = fs::path(workDirectory_.path().toStdString());
     fs::current_path(work_);
-    runtime.appPath = kProgramDirectory;
-    database().path = std::string(kProgramDirectory) + "/resources.rc";
+    runtime.appPath = gJetDatabase ? programDirectory_.path().toStdString() : kProgramDirectory;
+    database().path = runtime.appPath + "/resources.rc";
     database().password = kPassword;
     database().images["BG800"] = {.bytes = Encode(Gradient(800, 600), "PNG")};
     database().images["BG1024"] = {.bytes = Encode(Gradient(1024, 768), "JPEG", 90)};
@@ -88,7 +91,28 @@ class BackgroundStep : public ::testing::Test {
   ~BackgroundStep() override { fs::current_path(previous_); }
 
   MemoryDatabase& database() { return memory.Database(); }
-  void Run() { resources::MainFormLoad(runtime, provider, password, form); }
+  void Run() {
+    if (gJetDatabase) {
+      WriteJetDatabase();
+    }
+    resources::MainFormLoad(runtime, provider, password, form);
+  }
+
+  // The table in memory as a real database file where the step looks for it.
+  void WriteJetDatabase() {
+    std::vector<jetwriter::ImageRow> rows;
+    for (const auto& [name, image] : database().images) {
+      ado::Bytes value = image.file.empty() ? image.bytes : ReadFile(image.file);
+      if (image.size) {
+        ASSERT_GE(*image.size, 0) << "a real value has no negative size";
+        value = Pattern(static_cast<std::size_t>(*image.size));
+      }
+      rows.push_back({.name = name, .type = "1", .value = std::move(value)});
+    }
+    // A row of another kind under the same name is never read.
+    rows.push_back({.name = "BG1024", .type = "2", .value = Pattern(10)});
+    jetwriter::WriteImagesDatabase(database().path, rows, {.password = jetPassword});
+  }
   fs::path Pictemp() const { return work_ / "pictemp"; }
 
   std::vector<std::string> MessageBoxes() const {
@@ -121,12 +145,15 @@ class BackgroundStep : public ::testing::Test {
   }
 
   QTemporaryDir workDirectory_;
+  QTemporaryDir programDirectory_;
   fs::path previous_;
   fs::path work_;
   std::unique_ptr<platform::Runtime> qt = platform::MakeQtRuntime();
   RecordingRuntime runtime{qt.get()};
   MemoryProvider memory{{}};
-  RecordingProvider provider{memory};
+  std::unique_ptr<ado::Provider> jet = resources::MakeJetProvider();
+  RecordingProvider provider{gJetDatabase ? *jet : static_cast<ado::Provider&>(memory)};
+  std::string jetPassword = kPassword;  // the real database's password, unquoted
   FixedPassword password;
   PictureSlot form;
   ado::Bytes loadedBytes;
@@ -146,9 +173,9 @@ TEST_F(BackgroundStep, LoadsTheBackgroundThroughPictempAndDeletesIt) {
   ASSERT_GE(calls.size(), 5u);
   EXPECT_EQ(calls[0].operation, "CreateConnection");
   EXPECT_EQ(calls[1].operation, "Connection.ConnectionString");
-  EXPECT_EQ(calls[1].text,
-            "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/opt/ozkaldra/resources.rc;Persist "
-            "Security Info=False;Jet OLEDB:Database Password = pictures");
+  EXPECT_EQ(calls[1].text, "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + runtime.appPath +
+                               "/resources.rc;Persist Security Info=False;Jet OLEDB:Database "
+                               "Password = pictures");
   EXPECT_EQ(calls[2].operation, "Connection.Open");
   EXPECT_EQ(calls[3].operation, "CreateRecordset");
   EXPECT_EQ(calls[4].operation, "Recordset.Open");
@@ -319,6 +346,7 @@ struct FailureCase {
   bool background;
   Left pictemp;
   bool leftOpen;
+  bool inMemoryOnly = false;  // a value no real database can hold
 };
 
 void PrintTo(const FailureCase& value, std::ostream* out) {
@@ -329,6 +357,9 @@ class FailureTable : public BackgroundStep, public ::testing::WithParamInterface
 
 TEST_P(FailureTable, ShowsOneMessageAndLeavesWhatTheFailureReached) {
   const FailureCase& row = GetParam();
+  if (gJetDatabase && row.inMemoryOnly) {
+    GTEST_SKIP() << "a real database holds no such value";
+  }
   row.arrange(*this);
   const fs::path pictemp = fs::current_path() / "pictemp";
   Run();
@@ -370,7 +401,7 @@ TEST_P(FailureTable, ShowsOneMessageAndLeavesWhatTheFailureReached) {
 
 const FailureCase kFailures[] = {
     {"DatabaseMissing", [](BackgroundStep& step) { step.runtime.appPath = "/nowhere"; },
-     "Could not find file '/nowhere/resources.rc'", false, Left::Absent, false},
+     "/nowhere/resources.rc", false, Left::Absent, false},
     {"WrongPassword", [](BackgroundStep& step) { step.password.value = "pictureS"; },
      "Not a valid password", false, Left::Absent, false},
     {"EmptyPassword", [](BackgroundStep& step) { step.password.value.clear(); },
@@ -399,7 +430,7 @@ const FailureCase kFailures[] = {
      [](BackgroundStep& step) { step.database().images["BG1024"].size = 32'768'000; }, "Overflow",
      false, Left::Empty, true},
     {"NegativeSize", [](BackgroundStep& step) { step.database().images["BG1024"].size = -1; },
-     "out of acceptable range", false, Left::Empty, true},
+     "out of acceptable range", false, Left::Empty, true, true},
     {"ChunkRequestFails",
      [](BackgroundStep& step) {
        step.database().images["BG1024"].bytes = Pattern(2500);
@@ -409,13 +440,16 @@ const FailureCase kFailures[] = {
     {"WriteFailsPartWay",
      [](BackgroundStep& step) {
        step.database().images["BG1024"].bytes = Pattern(2500);
-       // The file may not grow past 1200 bytes: the second request's write stops short.
-       std::signal(SIGXFSZ, SIG_IGN);
-       rlimit limit{};
-       getrlimit(RLIMIT_FSIZE, &limit);
-       const rlimit small{1200, limit.rlim_max};
-       setrlimit(RLIMIT_FSIZE, &small);
-       step.runtime.Before("MsgBox", [limit] { setrlimit(RLIMIT_FSIZE, &limit); });
+       // From the open on, no file may grow past 1200 bytes: the second request's write
+       // stops short, and the next one fails.
+       step.runtime.Before("OpenForBinaryWrite", [&step] {
+         std::signal(SIGXFSZ, SIG_IGN);
+         rlimit limit{};
+         getrlimit(RLIMIT_FSIZE, &limit);
+         const rlimit small{1200, limit.rlim_max};
+         setrlimit(RLIMIT_FSIZE, &small);
+         step.runtime.Before("MsgBox", [limit] { setrlimit(RLIMIT_FSIZE, &limit); });
+       });
      },
      "Disk full", false, Left::PartlyWritten, true},
     {"EmptyValue", [](BackgroundStep& step) { step.database().images["BG1024"].bytes.clear(); },
@@ -460,6 +494,7 @@ TEST_F(BackgroundStep, ReadsTheDatabaseFromTheProgramDirectoryAndWritesPictempIn
   runtime.appPath = program.path().toStdString();
   database().path = runtime.appPath + "/resources.rc";
   Run();
+  fs::remove(database().path);  // the only file the program directory held
 
   EXPECT_THAT(MessageBoxes(), ElementsAre());
   EXPECT_THAT(provider.Log().calls[1].text,
@@ -471,12 +506,11 @@ TEST_F(BackgroundStep, ReadsTheDatabaseFromTheProgramDirectoryAndWritesPictempIn
 }
 
 TEST_F(BackgroundStep, QuotesAPasswordThatWouldOtherwiseAddAKey) {
-  password.value = "x;Data Source=/tmp/other.rc";
-  database().password = "\"x;Data Source=/tmp/other.rc\"";
+  password.value = jetPassword = "x;Data Source=/o";
+  database().password = "\"x;Data Source=/o\"";
   Run();
   EXPECT_THAT(MessageBoxes(), ElementsAre());
-  EXPECT_THAT(provider.Log().calls[1].text,
-              ::testing::EndsWith("Password = \"x;Data Source=/tmp/other.rc\""));
+  EXPECT_THAT(provider.Log().calls[1].text, ::testing::EndsWith("Password = \"x;Data Source=/o\""));
 }
 
 }  // namespace

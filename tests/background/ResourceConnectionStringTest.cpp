@@ -5,7 +5,7 @@
 #include <map>
 
 #include "platform/Error.h"
-#include "resources/ConnectionString.h"
+#include "resources/ResourceConnectionString.h"
 #include "resources/StoredPasswordSetting.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ConnectionString.h"
+#include "ResourceConnectionString.h"
 
 namespace resources {
 namespace {

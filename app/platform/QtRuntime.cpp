@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <vector>
 
 #include "ControlBuilders.h"
 #include "Error.h"
@@ -116,26 +117,28 @@ class QtRuntime final : public Runtime {
       ::close(descriptor);
       throw FileError(code, fileName);
     }
-    files_.emplace(fileNumber, OpenFile{descriptor, fileName});
+    files_.emplace(fileNumber, OpenFile{descriptor, fileName, {}});
+    files_.at(fileNumber).buffer.reserve(kBufferSize);
   }
 
+  // Bytes are gathered in the file's buffer and written when it fills and at Close, so that
+  // many small writes cost few system calls. A write that fails is reported by the Put or the
+  // Close that made it; the file then stays open, holding the bytes written so far.
   void Put(int fileNumber, std::span<const std::uint8_t> bytes) override {
-    const OpenFile& file = Find(fileNumber);
-    while (!bytes.empty()) {
-      const ssize_t written = ::write(file.descriptor, bytes.data(), bytes.size());
-      if (written < 0) {
-        if (errno == EINTR) {
-          continue;
-        }
-        throw FileError(errno, file.name);
-      }
-      bytes = bytes.subspan(static_cast<std::size_t>(written));
+    OpenFile& file = Find(fileNumber);
+    if (file.buffer.size() + bytes.size() > kBufferSize) {
+      Flush(file);
     }
+    if (bytes.size() >= kBufferSize) {
+      WriteAll(file, bytes);
+      return;
+    }
+    file.buffer.insert(file.buffer.end(), bytes.begin(), bytes.end());
   }
 
   void Close(int fileNumber) override {
-    const OpenFile file = Find(fileNumber);
-    files_.erase(fileNumber);
+    Flush(Find(fileNumber));
+    const OpenFile file = std::move(files_.extract(fileNumber).mapped());
     if (::close(file.descriptor) != 0) {
       throw FileError(errno, file.name);
     }
@@ -171,10 +174,45 @@ class QtRuntime final : public Runtime {
   }
 
  private:
+  static constexpr std::size_t kBufferSize = 64 * 1024;
+
   struct OpenFile {
     int descriptor;
     std::string name;
+    std::vector<std::uint8_t> buffer;
   };
+
+  static void WriteAll(const OpenFile& file, std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty()) {
+      const ssize_t written = ::write(file.descriptor, bytes.data(), bytes.size());
+      if (written < 0) {
+        if (errno == EINTR) {
+          continue;
+        }
+        throw FileError(errno, file.name);
+      }
+      bytes = bytes.subspan(static_cast<std::size_t>(written));
+    }
+  }
+
+  // Writes out the buffer; on a failure the bytes not yet written stay in it.
+  static void Flush(OpenFile& file) {
+    std::span<const std::uint8_t> pending(file.buffer);
+    while (!pending.empty()) {
+      const ssize_t written = ::write(file.descriptor, pending.data(), pending.size());
+      if (written < 0) {
+        if (errno == EINTR) {
+          continue;
+        }
+        const int code = errno;
+        file.buffer.erase(file.buffer.begin(),
+                          file.buffer.end() - static_cast<std::ptrdiff_t>(pending.size()));
+        throw FileError(code, file.name);
+      }
+      pending = pending.subspan(static_cast<std::size_t>(written));
+    }
+    file.buffer.clear();
+  }
 
   static const QScreen* PrimaryScreen() {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -184,7 +222,7 @@ class QtRuntime final : public Runtime {
     return screen;
   }
 
-  const OpenFile& Find(int fileNumber) const {
+  OpenFile& Find(int fileNumber) {
     const auto found = files_.find(fileNumber);
     if (found == files_.end()) {
       throw RuntimeError("Bad file name or number", 52);

@@ -206,6 +206,22 @@ TEST_F(InWorkingDirectory, OpenCreatesAMissingFileEmptiesAnExistingOneAndPutAppe
   runtime->Put(1, second);
   runtime->Close(1);
   EXPECT_EQ(ReadFile(work_ / "pictemp"), ado::Bytes({1, 2, 3, 4, 5}));
+
+  // Small writes and one larger than any buffer keep their order.
+  const ado::Bytes large = Pattern(200'000);
+  ado::Bytes expected;
+  runtime->OpenForBinaryWrite("pictemp", 1);
+  for (int i = 0; i < 70; ++i) {
+    const ado::Bytes chunk = Pattern(1000 + static_cast<std::size_t>(i));
+    runtime->Put(1, chunk);
+    expected.insert(expected.end(), chunk.begin(), chunk.end());
+  }
+  runtime->Put(1, large);
+  expected.insert(expected.end(), large.begin(), large.end());
+  runtime->Put(1, first);
+  expected.insert(expected.end(), first.begin(), first.end());
+  runtime->Close(1);
+  EXPECT_EQ(ReadFile(work_ / "pictemp"), expected);
 }
 
 TEST_F(InWorkingDirectory, OpenRefusesALinkAndSpecialFilesAndLeavesThemAsTheyAre) {

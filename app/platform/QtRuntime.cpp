@@ -60,6 +60,10 @@ int OpenRegularFile(const std::string& fileName, int flags) {
   const int descriptor =
       ::open(fileName.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   if (descriptor < 0) {
+    // A file that may be created is missing only when the directory it goes in is.
+    if (errno == ENOENT && (flags & O_CREAT) != 0) {
+      throw RuntimeError("Path not found: " + Quoted(fileName), 76);
+    }
     throw FileError(errno, fileName);
   }
   struct stat status {};

@@ -23,8 +23,8 @@ constexpr int kFileNumber = 1;
 constexpr std::int32_t kChunkSize = 1000;
 constexpr char kMessageTitle[] = "ozKALDRA";
 
-// Every request goes through the recordset's Fields anew, as the provider expects a fresh
-// field per request; the read position belongs to the row, not to the field object.
+// Each request looks the field up anew through the recordset's Fields; the read position
+// belongs to the row, so every request goes on where the previous one stopped.
 ado::Bytes NextChunk(ado::Recordset& recordset, std::int32_t length) {
   return recordset.GetFields().Item(kValueColumn)->GetChunk(length);
 }

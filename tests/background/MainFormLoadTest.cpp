@@ -88,7 +88,10 @@ class BackgroundStep : public ::testing::Test {
     // The file's bytes at the moment the picture is loaded, that is once it has been closed.
     runtime.Before("LoadPicture", [this] { loadedBytes = ReadFile(work_ / "pictemp"); });
   }
-  ~BackgroundStep() override { fs::current_path(previous_); }
+  ~BackgroundStep() override {
+    fs::current_path(previous_);
+    fs::permissions(work_, fs::perms::owner_all);  // so that the directory can be removed
+  }
 
   MemoryDatabase& database() { return memory.Database(); }
   void Run() {
@@ -416,7 +419,15 @@ const FailureCase kFailures[] = {
        step.provider.FailOn("CreateConnection", RuntimeError("Provider cannot be found."));
      },
      "Provider cannot be found.", false, Left::Absent, false},
-    {"WorkingDirectoryUnwritable", [](BackgroundStep&) { fs::current_path("/proc"); },
+    {"WorkingDirectoryUnwritable",
+     [](BackgroundStep& step) {
+       // The superuser may write anywhere but in a directory such as /proc.
+       if (::geteuid() == 0) {
+         fs::current_path("/proc");
+       } else {
+         fs::permissions(step.work_, fs::perms::owner_read | fs::perms::owner_exec);
+       }
+     },
      "\"pictemp\"", false, Left::Absent, false},
     {"PictempIsASymbolicLink",
      [](BackgroundStep& step) {

@@ -69,8 +69,19 @@ if xdotool search --onlyvisible --name "Orvi Version" >/dev/null 2>&1; then
   fail "the main window was shown before the message box was answered"
 fi
 import -display "$DISPLAY" -window root "$out/message-box.png"
-xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus "$box" 2>/dev/null || true
-xdotool key --window "$box" Return
+# Answer it: focus the box and press Return, again while it is still up.
+answered=""
+for _ in $(seq 1 20); do
+  box=$(xdotool search --onlyvisible --name '^ozKALDRA$' 2>/dev/null | head -n 1 || true)
+  if [ -z "$box" ]; then
+    answered=yes
+    break
+  fi
+  xdotool windowfocus "$box" 2>/dev/null || true
+  xdotool key --window "$box" Return 2>/dev/null || true
+  sleep 0.5
+done
+[ -n "$answered" ] || fail "the message box could not be answered"
 xvfb_wait_window "Orvi Version" 20 >/dev/null || fail "the main window did not open after the box"
 sleep 1
 import -display "$DISPLAY" -window root "$out/without-background.png"

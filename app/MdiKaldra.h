@@ -16,7 +16,7 @@ struct Services {
 
 // The MDI main window: its stored layout, its three handlers and the Exit command.
 class MdiKaldra {
-public:
+ public:
   explicit MdiKaldra(Services services);
 
   platform::MdiForm& Form() { return form_; }
@@ -27,7 +27,7 @@ public:
   // tbMenu's ButtonClick: the button at position 27 is Exit.
   void ToolbarButtonClick(const platform::ToolbarButtonRef& button);
 
-private:
+ private:
   Services services_;
   platform::MdiForm form_;
 };

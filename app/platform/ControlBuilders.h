@@ -27,23 +27,22 @@ inline QString ToQString(std::string_view text) {
 
 // The image list: never drawn itself, holds pictures by 1-based index and by key.
 class ImageList {
-public:
+ public:
   explicit ImageList(const ImageListSettings& settings);
   int Count() const;
-  QIcon Picture(int index) const;             // 1-based; null icon when out of range
-  int IndexOfKey(std::string_view key) const; // 0 when no entry has the key
+  QIcon Picture(int index) const;              // 1-based; null icon when out of range
+  int IndexOfKey(std::string_view key) const;  // 0 when no entry has the key
   std::string_view Name() const { return settings_.name; }
   const ImageListSettings& Settings() const { return settings_; }
 
-private:
+ private:
   ImageListSettings settings_;
   QList<QIcon> pictures_;
 };
 
 // Puts the menu tree onto the window's menu bar. onClick receives the chosen item's name.
 // windowListArea is the MDI area whose child windows the window-list menu shows.
-void BuildMenuBar(QMainWindow& window, QMdiArea& windowListArea,
-                  std::span<const MenuItem> items,
+void BuildMenuBar(QMainWindow& window, QMdiArea& windowListArea, std::span<const MenuItem> items,
                   std::function<void(std::string_view name)> onClick);
 
 // Puts the toolbar along the window's top edge. onButtonClick receives the button's 1-based

@@ -8,7 +8,7 @@ namespace platform {
 // The runtime's error object: every failure that a handler can trap travels as this one type,
 // carrying the text the failing component gave and, where the runtime defines one, its number.
 class RuntimeError : public std::exception {
-public:
+ public:
   explicit RuntimeError(std::string description, long number = 0)
       : description_(std::move(description)), number_(number) {}
 
@@ -16,7 +16,7 @@ public:
   long Number() const noexcept { return number_; }
   const char* what() const noexcept override { return description_.c_str(); }
 
-private:
+ private:
   std::string description_;
   long number_;
 };

@@ -8,7 +8,9 @@ ImageList::ImageList(const ImageListSettings& settings) : settings_(settings) {
   }
 }
 
-int ImageList::Count() const { return static_cast<int>(pictures_.size()); }
+int ImageList::Count() const {
+  return static_cast<int>(pictures_.size());
+}
 
 QIcon ImageList::Picture(int index) const {
   return index >= 1 && index <= Count() ? pictures_[index - 1] : QIcon();

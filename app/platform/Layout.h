@@ -32,8 +32,8 @@ struct FormProperties {
 
 // --- Image list ---------------------------------------------------------------------------
 struct ListImage {
-  std::string_view key;  // empty: none
-  std::string_view tag;  // empty: none
+  std::string_view key;              // empty: none
+  std::string_view tag;              // empty: none
   std::string_view pictureResource;  // Qt resource path of the entry's .ico file
 };
 
@@ -65,7 +65,7 @@ struct ToolbarSettings {
   Placement placement;
   Align align = Align::Top;
   int tabIndex = 0;
-  std::string_view imageList;   // control name of the image list on the same form
+  std::string_view imageList;  // control name of the image list on the same form
   float buttonWidthHimetric = 0;
   float buttonHeightHimetric = 0;
   std::span<const ToolbarButton> buttons;  // position i is Index i + 1, separators counted
@@ -128,9 +128,9 @@ struct LabelSettings {
 // --- Menu ----------------------------------------------------------------------------------
 struct MenuItem {
   std::string_view name;
-  std::string_view caption;     // "&" marks the access key, "&&" one ampersand, "-" a separator
-  int level = 1;                // 1: on the menu bar
-  std::string_view shortcut;    // portable key text such as "Ctrl+A", "F6", "Alt+Backspace"
+  std::string_view caption;   // "&" marks the access key, "&&" one ampersand, "-" a separator
+  int level = 1;              // 1: on the menu bar
+  std::string_view shortcut;  // portable key text such as "Ctrl+A", "F6", "Alt+Backspace"
   std::int32_t helpContextId = 0;
   bool enabled = true;
   bool visible = true;

@@ -53,7 +53,7 @@ QRect ToPixels(const Placement& placement, double twipsPerPixel) {
 // The MDI client area: painted in the workspace colour, with the form's picture centred on it
 // at its own size.
 class Workspace final : public QMdiArea {
-public:
+ public:
   using QMdiArea::QMdiArea;
 
   void SetPicture(QImage image) {
@@ -62,7 +62,7 @@ public:
   }
   const QImage& Picture() const { return picture_; }
 
-protected:
+ protected:
   void paintEvent(QPaintEvent* event) override {
     QMdiArea::paintEvent(event);
     if (picture_.isNull()) {
@@ -75,7 +75,7 @@ protected:
     painter.drawImage(topLeft, picture_);
   }
 
-private:
+ private:
   QImage picture_;
 };
 
@@ -103,6 +103,8 @@ MdiForm::Impl::Impl(const MdiFormLayout& stored) : layout(stored), imageList(sto
   const FormProperties& form = layout.form;
   window.setObjectName(ToQString(form.name));
   window.setWindowTitle(ToQString(form.caption));
+  // The main window's own context menu would let the user hide the toolbar; the form has none.
+  window.setContextMenuPolicy(Qt::NoContextMenu);
   if (!form.iconResource.empty()) {
     window.setWindowIcon(QIcon(ToQString(form.iconResource)));
   }
@@ -146,6 +148,8 @@ MdiForm::Impl::Impl(const MdiFormLayout& stored) : layout(stored), imageList(sto
     QWidget::setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
   }
 
+  // The menu bar stays in the window, also under desktops with a global menu.
+  window.menuBar()->setNativeMenuBar(false);
   qt::BuildMenuBar(window, *workspace, layout.menu, [this](std::string_view name) {
     const auto handler = onMenuClick.find(name);
     if (handler != onMenuClick.end() && handler->second) {
@@ -163,7 +167,9 @@ MdiForm::Impl::Impl(const MdiFormLayout& stored) : layout(stored), imageList(sto
 MdiForm::MdiForm(const MdiFormLayout& layout) : impl_(std::make_unique<Impl>(layout)) {}
 MdiForm::~MdiForm() = default;
 
-void MdiForm::OnLoad(std::function<void()> handler) { impl_->onLoad = std::move(handler); }
+void MdiForm::OnLoad(std::function<void()> handler) {
+  impl_->onLoad = std::move(handler);
+}
 
 void MdiForm::OnMenuClick(std::string_view menuName, std::function<void()> handler) {
   impl_->onMenuClick.insert_or_assign(std::string(menuName), std::move(handler));
@@ -199,7 +205,9 @@ void MdiForm::Show() {
   }
 }
 
-void* MdiForm::NativeWidget() const { return &impl_->window; }
+void* MdiForm::NativeWidget() const {
+  return &impl_->window;
+}
 
 // --- Application ---------------------------------------------------------------------------
 
@@ -211,9 +219,15 @@ struct Application::Impl {
   QApplication application{argc, argv};
 };
 
-Application::Application() : impl_(std::make_unique<Impl>()) {}
+Application::Application(const ApplicationIdentity& identity) : impl_(std::make_unique<Impl>()) {
+  QCoreApplication::setApplicationName(ToQString(identity.name));
+  QCoreApplication::setApplicationVersion(ToQString(identity.version));
+  QGuiApplication::setDesktopFileName(ToQString(identity.desktopFileName));
+}
 Application::~Application() = default;
 
-int Application::Run() { return QApplication::exec(); }
+int Application::Run() {
+  return QApplication::exec();
+}
 
 }  // namespace platform

@@ -8,13 +8,13 @@ namespace platform::qt {
 
 // A picture decoded by Qt.
 class QtPicture final : public Picture {
-public:
+ public:
   explicit QtPicture(QImage image) : image_(std::move(image)) {}
   int Width() const override { return image_.width(); }
   int Height() const override { return image_.height(); }
   const QImage& Image() const { return image_; }
 
-private:
+ private:
   QImage image_;
 };
 

@@ -20,16 +20,14 @@ namespace platform {
 namespace {
 
 class QtRuntime final : public Runtime {
-public:
+ public:
   ~QtRuntime() override {
     for (const auto& [number, descriptor] : files_) {
       ::close(descriptor);
     }
   }
 
-  std::string AppPath() override {
-    return QCoreApplication::applicationDirPath().toStdString();
-  }
+  std::string AppPath() override { return QCoreApplication::applicationDirPath().toStdString(); }
 
   float ScreenWidth() override {
     const QScreen* screen = PrimaryScreen();
@@ -97,7 +95,7 @@ public:
     std::_Exit(0);
   }
 
-private:
+ private:
   static const QScreen* PrimaryScreen() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) {
@@ -134,6 +132,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Runtime> MakeQtRuntime() { return std::make_unique<QtRuntime>(); }
+std::unique_ptr<Runtime> MakeQtRuntime() {
+  return std::make_unique<QtRuntime>();
+}
 
 }  // namespace platform

@@ -15,7 +15,7 @@ inline constexpr char kPathSeparator = '/';
 
 // A decoded picture. The form keeps its own reference to one that is set into it.
 class Picture {
-public:
+ public:
   virtual ~Picture() = default;
   virtual int Width() const = 0;   // pixels
   virtual int Height() const = 0;  // pixels
@@ -31,7 +31,7 @@ inline constexpr int kInformation = 64;
 // The runtime services a handler calls. Every failing operation throws RuntimeError.
 // The program uses the Qt implementation; tests substitute a recording one.
 class Runtime {
-public:
+ public:
   virtual ~Runtime() = default;
 
   // App.Path: the program file's directory, without a trailing separator.
@@ -59,7 +59,7 @@ public:
 
 // Anything that shows a background picture: the MDI form's Picture property.
 class PictureHolder {
-public:
+ public:
   virtual ~PictureHolder() = default;
   virtual void SetPicture(PictureRef picture) = 0;
 };

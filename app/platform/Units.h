@@ -19,7 +19,9 @@ inline int TwipsToPixels(Twips twips, double twipsPerPixel) {
 }
 
 // HIMETRIC: hundredths of a millimetre; 2540 to the inch.
-inline double HimetricToTwips(double himetric) { return himetric * kTwipsPerInch / 2540.0; }
+inline double HimetricToTwips(double himetric) {
+  return himetric * kTwipsPerInch / 2540.0;
+}
 
 // A 32-bit colour value: with the top bit clear the low three bytes are red, green and blue
 // (red lowest); with it set, the low byte names a system colour.

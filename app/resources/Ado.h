@@ -21,7 +21,7 @@ inline constexpr int kCmdUnspecified = -1;
 // belongs to the row and column inside the recordset, so a field looked up anew goes on where
 // the previous one stopped.
 class Field {
-public:
+ public:
   virtual ~Field() = default;
   // Byte length of the current row's value; fails when there is no current row. Null is 0.
   virtual std::int32_t ActualSize() = 0;
@@ -30,21 +30,21 @@ public:
 };
 
 class Fields {
-public:
+ public:
   virtual ~Fields() = default;
   // The field of the named column (matched without regard to case); fails for an unknown name.
   virtual std::unique_ptr<Field> Item(std::string_view name) = 0;
 };
 
 class Connection {
-public:
+ public:
   virtual ~Connection() = default;  // releasing an open connection closes it
   virtual void SetConnectionString(std::string connectionString) = 0;
   virtual void Open() = 0;
 };
 
 class Recordset {
-public:
+ public:
   virtual ~Recordset() = default;  // releasing an open recordset closes it
   // Runs `source` on `activeConnection`, which must be open; the first matching row, if any,
   // becomes the current row.
@@ -56,7 +56,7 @@ public:
 
 // Makes new, closed connections and recordsets.
 class Provider {
-public:
+ public:
   virtual ~Provider() = default;
   virtual std::unique_ptr<Connection> CreateConnection() = 0;
   virtual std::unique_ptr<Recordset> CreateRecordset() = 0;

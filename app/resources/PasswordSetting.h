@@ -7,7 +7,7 @@ namespace resources {
 // The resource database's password, kept outside the program. Read throws
 // platform::RuntimeError when the setting's store cannot be reached.
 class PasswordSetting {
-public:
+ public:
   virtual ~PasswordSetting() = default;
   virtual std::string Read() = 0;
 };

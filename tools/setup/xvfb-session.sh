@@ -1,5 +1,6 @@
 # Sourced by scripts that drive the real program on a private X display.
-#   xvfb_start [WxHxD]       starts Xvfb on a free display and exports DISPLAY
+#   xvfb_start [WxHxD]       starts Xvfb on a free display with the openbox window manager
+#                            (so windows get frames, maximize and close) and exports DISPLAY
 #   xvfb_wait_window NAME S  waits up to S seconds for a window whose title contains NAME;
 #                            prints its id
 #   xvfb_stop                ends the Xvfb started here
@@ -16,6 +17,7 @@ xvfb_start() {
     for i in $(seq 1 50); do
       if xdpyinfo >/dev/null 2>&1; then
         unset QT_QPA_PLATFORM
+        xvfb_start_window_manager
         return 0
       fi
       if ! kill -0 "$XVFB_PID" 2>/dev/null; then
@@ -26,6 +28,20 @@ xvfb_start() {
     kill "$XVFB_PID" 2>/dev/null || true
   done
   echo "xvfb_start: no free display" >&2
+  return 1
+}
+
+xvfb_start_window_manager() {
+  openbox --sm-disable >/dev/null 2>&1 &
+  WM_PID=$!
+  local i
+  for i in $(seq 1 50); do
+    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "xvfb_start: the window manager did not come up" >&2
   return 1
 }
 
@@ -44,6 +60,11 @@ xvfb_wait_window() {
 }
 
 xvfb_stop() {
+  if [ -n "${WM_PID:-}" ]; then
+    kill "$WM_PID" 2>/dev/null || true
+    wait "$WM_PID" 2>/dev/null || true
+    WM_PID=""
+  fi
   if [ -n "${XVFB_PID:-}" ]; then
     kill "$XVFB_PID" 2>/dev/null || true
     wait "$XVFB_PID" 2>/dev/null || true

@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QWindow>
+#include <stdexcept>
+#include <vector>
+
+#include "MdiKaldra.h"
+#include "layout/Layout.h"
+#include "platform/Error.h"
+#include "platform/MdiForm.h"
+
+namespace {
+
+// Stands in for the runtime: End() leaves through an exception instead of ending the process.
+struct ProgramEnded : std::runtime_error {
+  ProgramEnded() : std::runtime_error("program ended") {}
+};
+
+class StubRuntime final : public platform::Runtime {
+ public:
+  std::string AppPath() override { return "/nonexistent"; }
+  float ScreenWidth() override { return 15360.0f; }
+  float ScreenTwipsPerPixelX() override { return 15.0f; }
+  void OpenForBinaryWrite(const std::string&, int) override { Fail(); }
+  void Put(int, std::span<const std::uint8_t>) override { Fail(); }
+  void Close(int) override { Fail(); }
+  void Kill(const std::string&) override { Fail(); }
+  platform::PictureRef LoadPicture(const std::string&) override { Fail(); }
+  void MsgBox(const std::string& prompt, int, const std::string&) override {
+    messages.push_back(prompt);
+  }
+  [[noreturn]] void End() override {
+    ++ends;
+    throw ProgramEnded();
+  }
+
+  std::vector<std::string> messages;
+  int ends = 0;
+
+ private:
+  [[noreturn]] static void Fail() { throw platform::RuntimeError("not available in this test"); }
+};
+
+class NoData final : public ado::Provider {
+ public:
+  std::unique_ptr<ado::Connection> CreateConnection() override {
+    throw platform::RuntimeError("no data in this test");
+  }
+  std::unique_ptr<ado::Recordset> CreateRecordset() override {
+    throw platform::RuntimeError("no data in this test");
+  }
+};
+
+class NoPassword final : public resources::PasswordSetting {
+ public:
+  std::string Read() override { return {}; }
+};
+
+QMainWindow& WindowOf(platform::MdiForm& form) {
+  return *static_cast<QMainWindow*>(form.NativeWidget());
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  StubRuntime runtime;
+  NoData data;
+  NoPassword password;
+};
+
+TEST_F(WindowTest, TitleIsStoredCaptionToTheCharacter) {
+  app::MdiKaldra window({runtime, data, password});
+  EXPECT_EQ(WindowOf(window.Form()).windowTitle().toStdString(), "ozKALDRA  - Orvi Version");
+  EXPECT_EQ(WindowOf(window.Form()).objectName(), "mdiKaldra");
+}
+
+TEST_F(WindowTest, LoadIsRaisedOnceBeforeTheFirstShowing) {
+  platform::MdiForm form(layout::MdiKaldra());
+  QMainWindow& window = WindowOf(form);
+  std::vector<bool> visibleAtLoad;
+  form.OnLoad([&] { visibleAtLoad.push_back(window.isVisible()); });
+
+  EXPECT_FALSE(window.isVisible());
+  form.Show();
+  form.Show();
+  ASSERT_EQ(visibleAtLoad.size(), 1u);
+  EXPECT_FALSE(visibleAtLoad.front());
+  EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(WindowTest, OpensMaximizedAndRestoresToTheStoredClientArea) {
+  platform::MdiForm form(layout::MdiKaldra());
+  QMainWindow& window = WindowOf(form);
+  ASSERT_DOUBLE_EQ(window.screen()->logicalDotsPerInchX(), 96.0) << "twips assume 15 per pixel";
+  form.Show();
+  EXPECT_TRUE(window.windowState().testFlag(Qt::WindowMaximized));
+
+  window.showNormal();
+  QApplication::processEvents();
+  // The client area lies below the menu bar: 10005 x 6135 twips at 1425, 2340.
+  const QRect normal = window.geometry();
+  const int menuHeight = window.menuBar()->height();
+  EXPECT_EQ(normal.x(), 95);
+  EXPECT_EQ(normal.y() + menuHeight, 156);
+  EXPECT_EQ(normal.width(), 667);
+  EXPECT_EQ(normal.height() - menuHeight, 409);
+}
+
+TEST_F(WindowTest, WorkspaceToolbarAndStatusBarStandInTheirPlaces) {
+  platform::MdiForm form(layout::MdiKaldra());
+  QMainWindow& window = WindowOf(form);
+  form.Show();
+  QApplication::processEvents();
+
+  auto* toolbar = window.findChild<QToolBar*>("tbMenu");
+  auto* statusBar = window.findChild<QStatusBar*>("sbKaldra");
+  auto* workspace = qobject_cast<QMdiArea*>(window.centralWidget());
+  ASSERT_NE(toolbar, nullptr);
+  ASSERT_NE(statusBar, nullptr);
+  ASSERT_NE(workspace, nullptr);
+  EXPECT_EQ(toolbar->height(), 24);
+  EXPECT_EQ(toolbar->y(), window.menuBar()->geometry().bottom() + 1);
+  EXPECT_EQ(statusBar->geometry().bottom(), window.rect().bottom());
+  EXPECT_LE(toolbar->geometry().bottom(), workspace->geometry().top());
+  EXPECT_LE(workspace->geometry().bottom(), statusBar->geometry().top());
+  EXPECT_TRUE(workspace->subWindowList().isEmpty());
+  EXPECT_NE(window.findChild<QObject*>("ImageList2"), nullptr);
+}
+
+TEST_F(WindowTest, PictureBoxIsHiddenBelowTheToolbarAndTheLabelIsAStrip) {
+  platform::MdiForm form(layout::MdiKaldra());
+  QMainWindow& window = WindowOf(form);
+  form.Show();
+  QApplication::processEvents();
+
+  auto* toolbar = window.findChild<QToolBar*>("tbMenu");
+  auto* pictureBox = toolbar->findChild<QWidget*>("pictemp");
+  auto* label = toolbar->findChild<QLabel*>("lbltemp");
+  ASSERT_NE(pictureBox, nullptr);
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(pictureBox->geometry(), QRect(-5, 91, 14, 16));
+  EXPECT_TRUE(pictureBox->visibleRegion().isEmpty());
+
+  EXPECT_EQ(label->text(), "Label1");
+  EXPECT_EQ(label->geometry(), QRect(40, 3, 4, 18));
+  EXPECT_EQ(label->visibleRegion().boundingRect().size(), QSize(4, 18));
+}
+
+TEST_F(WindowTest, RightClickOnTheToolbarOffersNoMenuToHideIt) {
+  platform::MdiForm form(layout::MdiKaldra());
+  QMainWindow& window = WindowOf(form);
+  form.Show();
+  QApplication::processEvents();
+  auto* toolbar = window.findChild<QToolBar*>("tbMenu");
+  ASSERT_NE(toolbar, nullptr);
+
+  const QPoint inside(toolbar->width() - 5, toolbar->height() / 2);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, inside, toolbar->mapToGlobal(inside));
+  QApplication::sendEvent(toolbar, &event);
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_TRUE(toolbar->isVisible());
+}
+
+TEST_F(WindowTest, OnlyTheButtonAtPositionTwentySevenEnds) {
+  app::MdiKaldra window({runtime, data, password});
+  for (std::int16_t index = -1; index <= 30; ++index) {
+    if (index == 27) {
+      continue;
+    }
+    window.ToolbarButtonClick(platform::ToolbarButtonRef(index));
+  }
+  EXPECT_EQ(runtime.ends, 0);
+  EXPECT_THROW(window.ToolbarButtonClick(platform::ToolbarButtonRef(27)), ProgramEnded);
+  EXPECT_EQ(runtime.ends, 1);
+}
+
+// Counts the close events a widget receives.
+class CloseCounter final : public QObject {
+ public:
+  int closes = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Close) {
+      ++closes;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+TEST_F(WindowTest, ExitCommandEndsWithoutClosingTheWindow) {
+  CloseCounter counter;
+  app::MdiKaldra window({runtime, data, password});
+  QMainWindow& native = WindowOf(window.Form());
+  native.installEventFilter(&counter);
+  window.Show();
+  EXPECT_THROW(window.ExitCommand(), ProgramEnded);
+  EXPECT_EQ(runtime.ends, 1);
+  EXPECT_TRUE(native.isVisible());
+  EXPECT_EQ(counter.closes, 0);
+  native.removeEventFilter(&counter);
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The real program runs on while the user does anything but close it, and closing its window
+# by the window manager's close key ends it with status 0.
+set -euo pipefail
+program="$1"
+. "$TOOLS_DIR/xvfb-session.sh"
+xvfb_start
+workdir=$(mktemp -d)
+trap 'kill "$pid" 2>/dev/null || true; xvfb_stop; rm -rf "$workdir"' EXIT
+
+cd "$workdir"
+"$program" &
+pid=$!
+window=$(xvfb_wait_window "ozKALDRA  - Orvi Version" 30)
+# Dismiss the background step's message box if one came up (no resource database here).
+sleep 1
+xdotool key --clearmodifiers Return || true
+sleep 0.5
+
+# Clicking the workspace, typing and resizing the window run nothing.
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+xdotool mousemove --window "$window" 400 300 click 1
+xdotool key --clearmodifiers a Escape
+xdotool windowsize "$window" 700 500
+sleep 0.5
+kill -0 "$pid" || { echo "the program ended on its own"; exit 1; }
+
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+xdotool key --clearmodifiers alt+F4
+for _ in $(seq 1 100); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then
+  echo "the program still runs after its window was closed"
+  exit 1
+fi
+wait "$pid"
+status=$?
+[ "$status" -eq 0 ] || { echo "exit status $status"; exit 1; }
+[ ! -e "$workdir/pictemp" ] || { echo "pictemp left behind"; exit 1; }
+echo "closed with status 0"

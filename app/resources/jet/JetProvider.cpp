@@ -6,6 +6,7 @@
 #include <mdbtools.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -96,6 +97,52 @@ const char* UnknownColumn(const MdbSargNode* node) {
   if (const char* name = UnknownColumn(node->left))
     return name;
   return UnknownColumn(node->right);
+}
+
+// A comparison on a Currency or Decimal column, which libmdb cannot test (it lets every row
+// pass): the layer tests it on each row itself.
+struct LateCondition {
+  std::string name;
+  MdbColumn* column;
+  int op;
+  unsigned char valueType;
+  MdbAny value;
+};
+
+// Takes the comparisons libmdb cannot test out of the condition tree, leaving a condition that
+// is always true in their place. That is sound only where AND alone joins them to the rest.
+void TakeOutLateConditions(MdbSargNode* node, bool joinedByAnd, std::vector<LateCondition>& late) {
+  if (!node)
+    return;
+  if (mdb_is_relational_op(node->op)) {
+    MdbColumn* column = node->col;
+    if (!column || (column->col_type != MDB_MONEY && column->col_type != MDB_NUMERIC))
+      return;
+    if (!joinedByAnd) {
+      throw RuntimeError("A condition on the Currency or Decimal column '" +
+                         std::string(column->name) + "' can only be joined to the others by AND.");
+    }
+    late.push_back({column->name, column, node->op, node->val_type, node->value});
+    node->col = nullptr;
+    node->op = MDB_EQUAL;
+    node->value.i = 1;
+    return;
+  }
+  const bool andHere = joinedByAnd && node->op == MDB_AND;
+  TakeOutLateConditions(node->left, andHere, late);
+  TakeOutLateConditions(node->right, andHere, late);
+}
+
+// Parses a number as libmdb writes it, with a '.' whatever the locale.
+std::optional<double> ParseNumber(const char* text) {
+  if (!text)
+    return std::nullopt;
+  const char* end = text + std::strlen(text);
+  double value = 0;
+  const auto result = std::from_chars(text, end, value);
+  if (result.ec != std::errc() || result.ptr != end)
+    return std::nullopt;
+  return value;
 }
 
 // An open database file: libmdb's handle with its catalog read, and what page 0 told.
@@ -643,10 +690,75 @@ class JetRecordset final : public ado::Recordset {
         throw RuntimeError(kItemNotFound);
       state.columns.push_back(std::move(value));
     }
-    if (mdb_sql_fetch_row(state.sql, table)) {
+    std::vector<LateCondition> late;
+    TakeOutLateConditions(table->sarg_tree, true, late);
+    while (mdb_sql_fetch_row(state.sql, table)) {
+      bool passes = true;
+      for (const LateCondition& condition : late) {
+        passes = passes && Passes(*state.database, state.mdb, condition);
+      }
+      if (!passes)
+        continue;
       for (ColumnValue& value : state.columns)
         TakeValue(*state.database, state.mdb, value);
       state.hasRow = true;
+      break;
+    }
+  }
+
+  // Tests a Currency or Decimal comparison on the row just fetched.
+  static bool Passes(const Database& database, MdbHandle* mdb, const LateCondition& condition) {
+    const MdbColumn* column = condition.column;
+    const int start = column->cur_value_start;
+    const int length = column->cur_value_len;
+    if (condition.op == MDB_ISNULL)
+      return length == 0;
+    if (condition.op == MDB_NOTNULL)
+      return length != 0;
+    if (length == 0)
+      return false;  // Null compares with nothing
+    const int needed = column->col_type == MDB_MONEY ? 8 : 17;
+    if (start < 0 || length < needed || start > mdb->fmt->pg_size - needed) {
+      database.Damaged("a row lies outside its page");
+    }
+    char* text = column->col_type == MDB_MONEY
+                     ? mdb_money_to_string(mdb, start)
+                     : mdb_numeric_to_string(mdb, start, column->col_scale, column->col_prec);
+    const std::optional<double> value = ParseNumber(text);
+    g_free(text);
+    if (!value)
+      database.Damaged("a number cannot be read");
+    double constant = 0;
+    switch (condition.valueType) {
+      case MDB_DOUBLE:
+      case MDB_FLOAT:
+        constant = condition.value.d;
+        break;
+      case MDB_INT:
+      case MDB_LONGINT:
+      case MDB_BYTE:
+        constant = condition.value.i;
+        break;
+      default:
+        throw RuntimeError("The column '" + condition.name +
+                           "' holds numbers and cannot be compared with text.");
+    }
+    switch (condition.op) {
+      case MDB_EQUAL:
+        return *value == constant;
+      case MDB_NEQ:
+        return *value != constant;
+      case MDB_GT:
+        return *value > constant;
+      case MDB_LT:
+        return *value < constant;
+      case MDB_GTEQ:
+        return *value >= constant;
+      case MDB_LTEQ:
+        return *value <= constant;
+      default:
+        throw RuntimeError("The column '" + condition.name +
+                           "' holds numbers and cannot be compared that way.");
     }
   }
 

@@ -42,10 +42,12 @@ void Exercise(ado::Provider& provider, const std::string& path) {
       recordset->Open(read.query, *connection, ado::kOpenKeyset, ado::kLockOptimistic,
                       ado::kCmdUnspecified);
       for (const char* column : read.columns) {
-        if (!column) continue;
+        if (!column)
+          continue;
         try {
           const std::int32_t size = recordset->GetFields().Item(column)->ActualSize();
-          if (size < 0) continue;
+          if (size < 0)
+            continue;
           recordset->GetFields().Item(column)->GetChunk(size % 1000);
           for (std::int32_t i = 0; i < size / 1000; ++i) {
             recordset->GetFields().Item(column)->GetChunk(1000);
@@ -63,11 +65,13 @@ void Exercise(ado::Provider& provider, const std::string& path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const int fd = ::memfd_create("jetfuzz", 0);
-  if (fd < 0) return 0;
+  if (fd < 0)
+    return 0;
   std::size_t written = 0;
   while (written < size) {
     const ssize_t n = ::write(fd, data + written, size - written);
-    if (n <= 0) break;
+    if (n <= 0)
+      break;
     written += static_cast<std::size_t>(n);
   }
   if (written == size) {

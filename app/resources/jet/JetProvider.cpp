@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -289,7 +290,8 @@ bool PropertiesAreSound(const std::vector<std::uint8_t>& blob) {
       (std::memcmp(blob.data(), "KKD\0", 4) != 0 && std::memcmp(blob.data(), "MR2\0", 4) != 0)) {
     return false;
   }
-  std::optional<std::size_t> names;
+  // The property names, raw; a block naming one property twice makes libmdb leak.
+  std::optional<std::vector<std::string>> names;
   std::size_t pos = 4;
   while (pos < length) {
     if (length - pos < 6)
@@ -301,7 +303,7 @@ bool PropertiesAreSound(const std::vector<std::uint8_t>& blob) {
     const std::uint8_t* body = &blob[pos + 6];
     const std::size_t bodyLength = recordLength - 6;
     if (recordType == 0x80) {
-      std::size_t count = 0;
+      std::vector<std::string> list;
       for (std::size_t at = 0; at < bodyLength;) {
         if (bodyLength - at < 2)
           return false;
@@ -309,23 +311,25 @@ bool PropertiesAreSound(const std::vector<std::uint8_t>& blob) {
         at += 2;
         if (nameLength > bodyLength - at)
           return false;
+        list.emplace_back(reinterpret_cast<const char*>(body + at), nameLength);
         at += nameLength;
-        ++count;
       }
-      names = count;
+      names = std::move(list);
     } else if (recordType <= 0x02) {
       if (!names || bodyLength < 6)
         return false;
       const std::size_t nameLength = Le16(body + 4);
       if (nameLength > bodyLength - 6 || Le32(body) != 6 + nameLength)
         return false;
+      std::set<std::string> seen;
       for (std::size_t at = 6 + nameLength; at < bodyLength;) {
         if (bodyLength - at < 8)
           return false;
         const std::size_t entryLength = Le16(body + at);
         const std::uint8_t type = body[at + 3];
         const std::size_t size = Le16(body + at + 6);
-        if (Le16(body + at + 4) >= *names)
+        const std::size_t index = Le16(body + at + 4);
+        if (index >= names->size() || !seen.insert((*names)[index]).second)
           return false;
         if (entryLength != 8 + size || entryLength > bodyLength - at)
           return false;

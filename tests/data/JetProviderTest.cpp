@@ -461,3 +461,86 @@ TEST_F(BadInputs, EachFailsWithAClearDescriptionAndNoCrash) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(JetRecordset, SelectsOnEveryNumericColumnType) {
+  REQUIRE_SAMPLES();
+  Session session;
+  session.Open(kSamples / "V1997_no-password.mdb");
+  // Row 2 of Table1: A "abcdefg", C 2 (Byte), D 222 (Integer), E 333333333 (Long),
+  // F 444.555 (Double), H 3.5 (Currency); row 1 holds zeros.
+  struct Case {
+    const char* condition;
+    std::int32_t e;  // E of the first matching row, or -1 for none
+  };
+  const Case cases[] = {
+      {"C=2", 333333333},   {"D=222", 333333333}, {"E=333333333", 333333333},
+      {"F>444", 333333333}, {"H=3.5", 333333333}, {"H>1 and C=2", 333333333},
+      {"H=0", 0},           {"H=7", -1},          {"A='abcdefg'", 333333333},
+      {"C=2 and H=0", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.condition);
+    session.Query(std::string("Select * FROM Table1 WHERE ") + c.condition);
+    if (c.e < 0) {
+      EXPECT_NE(DescriptionOf([&] { session.Field("E")->ActualSize(); }), "(no error)");
+    } else {
+      EXPECT_EQ(Le32(session.Read("E", 1000)), c.e);
+    }
+  }
+  // A Currency test that libmdb would have to make inside an OR is refused, not ignored.
+  EXPECT_NE(DescriptionOf([&] { session.Query("Select * FROM Table1 WHERE H=7 or C=9"); }),
+            "(no error)");
+}
+
+// Values of the background step's table in every size class: in the row, on one long value
+// page, chained over several; Null and empty. Written by the project's Jet writer.
+TEST(JetLongValues, ReadBackWhatTheWriterStored) {
+  const fs::path dir = fs::temp_directory_path() / ("ozk-lv-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::mt19937 random(7);
+  const std::vector<std::size_t> sizes = {1, 999, 1000, 2500, 3000, 4000, 4096, 9000, 70001};
+  std::vector<std::vector<std::uint8_t>> values;
+  std::string command = std::string("'") + OZK_MKRESOURCES + "' '" + (dir / "r.rc").string() +
+                        "' --password-file '" + (dir / "pw").string() + "'";
+  std::ofstream(dir / "pw") << "ninechars";
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    std::vector<std::uint8_t> bytes(sizes[i]);
+    for (auto& b : bytes)
+      b = static_cast<std::uint8_t>(random());
+    const fs::path source = dir / ("v" + std::to_string(i));
+    std::ofstream(source, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    command += " BG" + std::to_string(i) + ":1:'" + source.string() + "'";
+    values.push_back(std::move(bytes));
+  }
+  command += " NULLED:1:null EMPTY:1:empty >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+  Session session;
+  EXPECT_EQ(DescriptionOf([&] { session.Open(dir / "r.rc", "Ninechars"); }),
+            "Not a valid password.");
+  session.Open(dir / "r.rc", "ninechars");
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    SCOPED_TRACE(sizes[i]);
+    const std::string query =
+        "Select * FROM Images WHERE ParamName='BG" + std::to_string(i) + "' and ParamType=1";
+    for (std::int32_t chunk : {1000, 1, 4097}) {
+      session.Query(query);
+      EXPECT_EQ(session.Field("ParamValue")->ActualSize(), static_cast<std::int32_t>(sizes[i]));
+      EXPECT_EQ(session.Read("ParamValue", chunk), values[i]) << "chunk " << chunk;
+    }
+  }
+  for (const char* name : {"NULLED", "EMPTY"}) {
+    SCOPED_TRACE(name);
+    session.Query(std::string("Select * FROM Images WHERE ParamName='") + name + "'");
+    EXPECT_EQ(session.Field("ParamValue")->ActualSize(), 0);
+    EXPECT_TRUE(session.Field("ParamValue")->GetChunk(0).empty());
+    EXPECT_TRUE(session.Field("ParamValue")->GetChunk(1000).empty());
+  }
+  fs::remove_all(dir);
+}
+
+}  // namespace

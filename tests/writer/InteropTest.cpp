@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -370,6 +371,39 @@ void CheckMdbReader(const Fixture& f, const fs::path& file) {
   }
 }
 
+// This project's own reader, `rcdump FILE QUERY COLUMN` with the password on standard input,
+// runs the background step's query for each row it can name plainly.
+void CheckRcdump(const Fixture& f, const fs::path& file, const std::string& rcdump) {
+  const std::regex plainName("[A-Za-z0-9]{1,64}");
+  const std::regex plainNumber("[0-9]{1,10}(\\.[0-9]+)?");
+  const std::string passwordFile = file.string() + ".password";
+  std::ofstream(passwordFile) << f.options.password << "\n";
+  for (std::size_t i = 0; i < f.rows.size(); ++i) {
+    const ImageRow& row = f.rows[i];
+    if (!std::regex_match(row.name, plainName) || !std::regex_match(row.type, plainNumber) ||
+        (row.value && row.value->size() >= 32768000)) {
+      continue;
+    }
+    bool unique = true;
+    for (std::size_t k = 0; k < i; ++k) {
+      unique = unique && f.rows[k].name != row.name;
+    }
+    if (!unique) {
+      continue;
+    }
+    const std::string type =
+        f.options.typeColumn == TypeColumn::Text ? "'" + row.type + "'" : row.type;
+    const std::string query =
+        "Select * FROM Images WHERE ParamName='" + row.name + "' and ParamType=" + type;
+    const Output dumped = RunProgram({"sh", "-c", "exec \"$0\" \"$1\" \"$2\" ParamValue < \"$3\"",
+                                      rcdump, file.string(), query, passwordFile});
+    ASSERT_EQ(0, dumped.status) << query << ": " << dumped.err;
+    const Bytes expected = row.value.value_or(Bytes{});
+    EXPECT_EQ(expected.size(), dumped.out.size()) << query;
+    EXPECT_TRUE(Bytes(dumped.out.begin(), dumped.out.end()) == expected) << query;
+  }
+}
+
 bool HaveMdbReader() {
   return fs::exists(fs::path(OZK_INTEROP_DIR) / "node_modules" / "mdb-reader") && OnPath("node");
 }
@@ -399,6 +433,13 @@ TEST_P(Interop, BothReadersReadWhatWasWritten) {
     CheckMdbReader(f, file);
   } else {
     ADD_FAILURE() << "mdb-reader is not installed: run tools/setup/install-npm.sh";
+  }
+  const std::string rcdump = (fs::path(OZK_MKRESOURCES).parent_path() / "rcdump").string();
+  if (fs::exists(rcdump)) {
+    SCOPED_TRACE("rcdump");
+    CheckRcdump(f, file, rcdump);
+  } else {
+    std::cout << "this project's reader is not built here (" << rcdump << "): not checked\n";
   }
   fs::remove_all(dir);
 }

@@ -254,6 +254,7 @@ TEST(MkResources, RefusesBadInvocationsWithAMessage) {
       {{out, "--verbose", "BG800:1:null"}, 2, "unknown option"},
       {{out, "BG800:1:null", "--password-file"}, 2, "needs a file"},
       {{out, "BG800:1:" + value + ".missing"}, 1, "value.bin.missing"},
+      {{out, "BG800:1:" + dir.path().string()}, 1, "is a directory"},
       {{out, "--password-file", value + ".missing", "BG800:1:null"}, 1, "password file"},
       {{out, "--password-file", emptyPassword, "BG800:1:null"}, 1, "holds no password"},
       {{out, "--password-file", longPassword, "BG800:1:null"}, 1, "20 characters"},

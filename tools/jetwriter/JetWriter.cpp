@@ -723,6 +723,9 @@ std::vector<std::uint8_t> BuildImagesDatabase(const std::vector<ImageRow>& rows,
   std::vector<LongValueSlot> rowSlots;
   for (std::size_t r = 0; r < prepared.size(); ++r) {
     Bytes row = encodeRow(r, 0);
+    if (!RowPage().Fits(row.size())) {
+      throw WriteError("row \"" + rows[r].name + "\" does not fit a page");
+    }
     if (dataPages.empty() || !dataPages.back().Fits(row.size())) {
       dataPages.emplace_back();
       dataPages.back().owner = kImagesDefinitionPage;

@@ -1,5 +1,6 @@
 #include "MkResources.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -20,6 +21,10 @@ class UsageError : public std::runtime_error {
 };
 
 std::vector<std::uint8_t> ReadFile(const std::string& path, const char* what) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    throw WriteError(std::string(what) + " \"" + path + "\" is a directory");
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     throw WriteError(std::string("cannot open ") + what + " \"" + path + "\"");

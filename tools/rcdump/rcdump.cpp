@@ -33,13 +33,13 @@ std::string ReadPassword() {
 // anonymous temporary file so that memory stays small whatever the value's size.
 class Output {
  public:
-  Output() {
+  explicit Output(std::FILE* out) : out_(out) {
     struct stat info {};
-    if (::fstat(STDOUT_FILENO, &info) == 0 && S_ISREG(info.st_mode)) {
-      start_ = ::lseek(STDOUT_FILENO, 0, SEEK_CUR);
+    if (::fstat(::fileno(out_), &info) == 0 && S_ISREG(info.st_mode)) {
+      start_ = ::lseek(::fileno(out_), 0, SEEK_CUR);
       direct_ = start_ >= 0;
     }
-    sink_ = direct_ ? stdout : std::tmpfile();
+    sink_ = direct_ ? out_ : std::tmpfile();
     if (!sink_)
       throw platform::RuntimeError("Cannot create a temporary file.");
   }
@@ -49,8 +49,8 @@ class Output {
   ~Output() {
     if (!done_) {
       if (direct_) {
-        std::fflush(stdout);
-        if (::ftruncate(STDOUT_FILENO, start_) != 0)
+        std::fflush(out_);
+        if (::ftruncate(::fileno(out_), start_) != 0)
           std::perror("rcdump");
       }
     }
@@ -70,24 +70,26 @@ class Output {
       char buffer[1 << 16];
       std::size_t got = 0;
       while ((got = std::fread(buffer, 1, sizeof buffer, sink_)) > 0) {
-        if (std::fwrite(buffer, 1, got, stdout) != got)
+        if (std::fwrite(buffer, 1, got, out_) != got)
           break;
       }
     }
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    if (std::fflush(out_) != 0 || std::ferror(out_)) {
       throw platform::RuntimeError("Cannot write to standard output.");
     }
     done_ = true;
   }
 
  private:
+  std::FILE* out_;
   bool direct_ = false;
   off_t start_ = 0;
   std::FILE* sink_ = nullptr;
   bool done_ = false;
 };
 
-int Dump(const std::string& file, const std::string& query, const std::string& column) {
+int Dump(const std::string& file, const std::string& query, const std::string& column,
+         std::FILE* value) {
   auto provider = resources::MakeJetProvider();
   auto connection = provider->CreateConnection();
   connection->SetConnectionString(
@@ -102,7 +104,7 @@ int Dump(const std::string& file, const std::string& query, const std::string& c
   // The background step's requests: the remainder of the size by 1000 first, then whole chunks.
   const std::int32_t count = size / kChunk;
   const std::int32_t remainder = size - count * kChunk;
-  Output output;
+  Output output(value);
   output.Write(recordset->GetFields().Item(column)->GetChunk(remainder));
   for (std::int32_t i = 0; i < count; ++i) {
     output.Write(recordset->GetFields().Item(column)->GetChunk(kChunk));
@@ -119,8 +121,21 @@ int main(int argc, char** argv) {
     std::cerr << "usage: rcdump FILE QUERY COLUMN  (password on standard input)\n";
     return 1;
   }
+  // libmdb prints some of its warnings on standard output; they go to standard error, and the
+  // value alone to the real standard output.
+  std::fflush(stdout);
+  const int out = ::dup(STDOUT_FILENO);
+  if (out < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+    std::cerr << "Cannot set up standard output.\n";
+    return 1;
+  }
+  std::FILE* value = ::fdopen(out, "wb");
+  if (!value) {
+    std::cerr << "Cannot set up standard output.\n";
+    return 1;
+  }
   try {
-    return Dump(argv[1], argv[2], argv[3]);
+    return Dump(argv[1], argv[2], argv[3], value);
   } catch (const platform::RuntimeError& error) {
     std::cerr << error.Description() << '\n';
   } catch (const std::exception& error) {

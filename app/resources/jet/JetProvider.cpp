@@ -6,8 +6,12 @@
 #include <mdbtools.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,6 +52,8 @@ constexpr std::uint32_t kSinglePageFlag = 0x40000000u;
 constexpr std::uint32_t kLengthMask = 0x3FFFFFFFu;
 // A row pointer addresses one of at most 256 rows on a page.
 constexpr std::uint64_t kRowsPerPage = 256;
+// The largest property blob of one catalog object that is read; real ones are a few KB.
+constexpr std::size_t kPropertiesLimit = 1 << 20;
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size())
@@ -94,6 +100,52 @@ const char* UnknownColumn(const MdbSargNode* node) {
   return UnknownColumn(node->right);
 }
 
+// A comparison on a Currency or Decimal column, which libmdb cannot test (it lets every row
+// pass): the layer tests it on each row itself.
+struct LateCondition {
+  std::string name;
+  MdbColumn* column;
+  int op;
+  unsigned char valueType;
+  MdbAny value;
+};
+
+// Takes the comparisons libmdb cannot test out of the condition tree, leaving a condition that
+// is always true in their place. That is sound only where AND alone joins them to the rest.
+void TakeOutLateConditions(MdbSargNode* node, bool joinedByAnd, std::vector<LateCondition>& late) {
+  if (!node)
+    return;
+  if (mdb_is_relational_op(node->op)) {
+    MdbColumn* column = node->col;
+    if (!column || (column->col_type != MDB_MONEY && column->col_type != MDB_NUMERIC))
+      return;
+    if (!joinedByAnd) {
+      throw RuntimeError("A condition on the Currency or Decimal column '" +
+                         std::string(column->name) + "' can only be joined to the others by AND.");
+    }
+    late.push_back({column->name, column, node->op, node->val_type, node->value});
+    node->col = nullptr;
+    node->op = MDB_EQUAL;
+    node->value.i = 1;
+    return;
+  }
+  const bool andHere = joinedByAnd && node->op == MDB_AND;
+  TakeOutLateConditions(node->left, andHere, late);
+  TakeOutLateConditions(node->right, andHere, late);
+}
+
+// Parses a number as libmdb writes it, with a '.' whatever the locale.
+std::optional<double> ParseNumber(const char* text) {
+  if (!text)
+    return std::nullopt;
+  const char* end = text + std::strlen(text);
+  double value = 0;
+  const auto result = std::from_chars(text, end, value);
+  if (result.ec != std::errc() || result.ptr != end)
+    return std::nullopt;
+  return value;
+}
+
 // An open database file: libmdb's handle with its catalog read, and what page 0 told.
 struct Database {
   Database(std::string path, DefinitionPage page, MdbHandle* mdb)
@@ -110,6 +162,338 @@ struct Database {
   DefinitionPage page;
   MdbHandle* mdb;
 };
+
+// One column of the current row, with the read position of GetChunk.
+struct ColumnValue {
+  enum class Storage { kBytes, kPages };
+
+  std::string name;
+  MdbColumn* column = nullptr;
+  Storage storage = Storage::kBytes;
+  std::int32_t size = 0;
+  std::uint8_t header[kLongValueHeader] = {};
+
+  std::int64_t delivered = 0;
+  // The bytes of the value not yet delivered that are at hand: the whole value for a value kept
+  // in its row, one page's part for a value on long value pages.
+  std::vector<std::uint8_t> segment;
+  std::size_t segmentPos = 0;
+  bool started = false;
+  std::uint64_t segmentsRead = 0;
+};
+
+// Notes where the current row's value of a column lies, before the page buffer moves on.
+void TakeValue(const Database& database, MdbHandle* mdb, ColumnValue& value) {
+  const MdbColumn* column = value.column;
+  if (column->col_type == MDB_BOOL) {
+    // A yes/no column keeps its value in the row's null mask, where libmdb reports it as
+    // "null" for No.
+    value.segment.assign(1, column->cur_value_len ? 0 : 1);
+    value.size = 1;
+    return;
+  }
+  const int start = column->cur_value_start;
+  const int length = column->cur_value_len;
+  if (length <= 0)
+    return;  // Null: no bytes
+  if (start < 0 || start > mdb->fmt->pg_size || length > mdb->fmt->pg_size - start) {
+    database.Damaged("a row lies outside its page");
+  }
+  const std::uint8_t* bytes = mdb->pg_buf + start;
+  if (column->col_type != MDB_OLE && column->col_type != MDB_MEMO) {
+    value.segment.assign(bytes, bytes + length);
+    value.size = length;
+    return;
+  }
+  if (length < kLongValueHeader)
+    database.Damaged("a long value's header is cut short");
+  std::memcpy(value.header, bytes, kLongValueHeader);
+  const std::uint32_t word = Le32(value.header);
+  value.size = static_cast<std::int32_t>(word & kLengthMask);
+  if (word & kInlineFlag) {
+    if (value.size > length - kLongValueHeader) {
+      database.Damaged("a value is longer than its row");
+    }
+    value.segment.assign(bytes + kLongValueHeader, bytes + kLongValueHeader + value.size);
+  } else if ((word & 0xC0000000u) == kSinglePageFlag || (word & 0xC0000000u) == 0) {
+    value.storage = ColumnValue::Storage::kPages;
+  } else {
+    database.Damaged("a long value has unknown flags");
+  }
+}
+
+// Brings the next part of a value into `segment`. A value kept in its row is there from the
+// start; one on long value pages comes a page's part at a time through libmdb, which is
+// handed only row pointers that lie inside the file.
+void NextSegment(const Database& database, MdbHandle* mdb, ColumnValue& value) {
+  if (value.storage == ColumnValue::Storage::kBytes) {
+    database.Damaged("a value is shorter than its stated length");
+  }
+  MdbColumn* column = value.column;
+  const std::uint32_t nextRow = value.started ? column->cur_blob_pg_row : Le32(value.header + 4);
+  const std::uint64_t page = nextRow >> 8;
+  const std::uint64_t pageCount = database.page.pageCount();
+  if (page == 0 || page >= pageCount) {
+    database.Damaged("a long value's pages are missing");
+  }
+  if (++value.segmentsRead > pageCount * kRowsPerPage) {
+    database.Damaged("a long value's pages form a loop");
+  }
+  value.segment.assign(static_cast<std::size_t>(mdb->fmt->pg_size), 0);
+  column->bind_ptr = value.segment.data();
+  std::size_t got = 0;
+  if (!value.started) {
+    got = mdb_ole_read(mdb, column, value.header, value.segment.size());
+    value.started = true;
+  } else {
+    got = mdb_ole_read_next(mdb, column, value.header);
+  }
+  column->bind_ptr = nullptr;
+  if (got == 0 || got > value.segment.size()) {
+    database.Damaged("a long value's pages are missing");
+  }
+  value.segment.resize(got);
+  value.segmentPos = 0;
+}
+
+// The value's next `length` bytes, or as many as remain.
+ado::Bytes ReadBytes(const Database& database, MdbHandle* mdb, ColumnValue& value,
+                     std::int64_t length) {
+  const std::int64_t remaining = value.size - value.delivered;
+  const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(length, remaining));
+  ado::Bytes chunk;
+  chunk.reserve(wanted);
+  while (chunk.size() < wanted) {
+    if (value.segmentPos == value.segment.size())
+      NextSegment(database, mdb, value);
+    const std::size_t take =
+        std::min(wanted - chunk.size(), value.segment.size() - value.segmentPos);
+    chunk.insert(chunk.end(), value.segment.begin() + static_cast<std::ptrdiff_t>(value.segmentPos),
+                 value.segment.begin() + static_cast<std::ptrdiff_t>(value.segmentPos + take));
+    value.segmentPos += take;
+  }
+  value.delivered += static_cast<std::int64_t>(wanted);
+  return chunk;
+}
+
+std::uint16_t Le16(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+
+// Whether a property blob (LvProp of MSysObjects) has the structure libmdb's parser relies on:
+// "KKD" or "MR2", then records whose lengths stay inside the blob, a list of property names,
+// and property blocks whose entries name a listed property and hold a value of its type's size.
+// libmdb 1.0 checks none of this and loops without end, or reads outside the blob, otherwise.
+bool PropertiesAreSound(const std::vector<std::uint8_t>& blob) {
+  const std::size_t length = blob.size();
+  if (length < 4 ||
+      (std::memcmp(blob.data(), "KKD\0", 4) != 0 && std::memcmp(blob.data(), "MR2\0", 4) != 0)) {
+    return false;
+  }
+  // The property names, raw; a block naming one property twice makes libmdb leak.
+  std::optional<std::vector<std::string>> names;
+  std::size_t pos = 4;
+  while (pos < length) {
+    if (length - pos < 6)
+      return false;
+    const std::uint32_t recordLength = Le32(&blob[pos]);
+    if (recordLength < 6 || recordLength > length - pos)
+      return false;
+    const std::uint16_t recordType = Le16(&blob[pos + 4]);
+    const std::uint8_t* body = &blob[pos + 6];
+    const std::size_t bodyLength = recordLength - 6;
+    if (recordType == 0x80) {
+      std::vector<std::string> list;
+      for (std::size_t at = 0; at < bodyLength;) {
+        if (bodyLength - at < 2)
+          return false;
+        const std::size_t nameLength = Le16(body + at);
+        at += 2;
+        if (nameLength > bodyLength - at)
+          return false;
+        list.emplace_back(reinterpret_cast<const char*>(body + at), nameLength);
+        at += nameLength;
+      }
+      names = std::move(list);
+    } else if (recordType <= 0x02) {
+      if (!names || bodyLength < 6)
+        return false;
+      const std::size_t nameLength = Le16(body + 4);
+      if (nameLength > bodyLength - 6 || Le32(body) != 6 + nameLength)
+        return false;
+      std::set<std::string> seen;
+      for (std::size_t at = 6 + nameLength; at < bodyLength;) {
+        if (bodyLength - at < 8)
+          return false;
+        const std::size_t entryLength = Le16(body + at);
+        const std::uint8_t type = body[at + 3];
+        const std::size_t size = Le16(body + at + 6);
+        const std::size_t index = Le16(body + at + 4);
+        if (index >= names->size() || !seen.insert((*names)[index]).second)
+          return false;
+        if (entryLength != 8 + size || entryLength > bodyLength - at)
+          return false;
+        switch (type) {
+          case MDB_BOOL:
+          case MDB_BYTE:
+            if (size < 1)
+              return false;
+            break;
+          case MDB_INT:
+            if (size < 2)
+              return false;
+            break;
+          case MDB_LONGINT:
+          case MDB_FLOAT:
+            if (size < 4)
+              return false;
+            break;
+          case MDB_MONEY:
+          case MDB_DOUBLE:
+            if (size < 8)
+              return false;
+            break;
+          case MDB_DATETIME:
+            if (size != 8)
+              return false;
+            break;
+          case MDB_REPID:
+            if (size < 16)
+              return false;
+            break;
+          case MDB_TEXT:
+          case MDB_MEMO:
+          case MDB_BINARY:
+          case MDB_OLE:
+            break;
+          default:
+            return false;
+        }
+        at += entryLength;
+      }
+    } else {
+      return false;
+    }
+    pos += recordLength;
+  }
+  return true;
+}
+
+// A long value of the current row the way libmdb's own reader (mdb_ole_read_full) gathers it:
+// the whole row for a value in its row or on one page, every page of the chain otherwise, up
+// to the chain's end rather than the stated length. Checked as it goes, so that a chain
+// leaving the file or running in a loop is reported instead of followed.
+std::vector<std::uint8_t> WholeLongValue(const Database& database, MdbHandle* mdb,
+                                         MdbColumn* column, std::size_t limit) {
+  const int start = column->cur_value_start;
+  const int length = column->cur_value_len;
+  if (length <= 0)
+    return {};
+  if (start < 0 || start > mdb->fmt->pg_size || length > mdb->fmt->pg_size - start ||
+      length < kLongValueHeader) {
+    database.Damaged("a catalog value lies outside its page");
+  }
+  std::uint8_t header[kLongValueHeader];
+  std::memcpy(header, mdb->pg_buf + start, kLongValueHeader);
+  const std::uint32_t word = Le32(header);
+  if (word & kInlineFlag) {
+    return {mdb->pg_buf + start + kLongValueHeader, mdb->pg_buf + start + length};
+  }
+  if ((word & 0xC0000000u) != kSinglePageFlag && (word & 0xC0000000u) != 0) {
+    database.Damaged("a catalog value has unknown flags");
+  }
+  std::vector<std::uint8_t> whole;
+  std::vector<std::uint8_t> segment(static_cast<std::size_t>(mdb->fmt->pg_size));
+  const std::uint64_t pageCount = database.page.pageCount();
+  std::uint32_t next = Le32(header + 4);
+  for (std::uint64_t step = 0;; ++step) {
+    if (step > 0 && ((word & kSinglePageFlag) || next == 0))
+      break;
+    const std::uint64_t page = next >> 8;
+    if (page == 0 || page >= pageCount)
+      database.Damaged("a catalog value's pages are missing");
+    if (step > pageCount * kRowsPerPage)
+      database.Damaged("a catalog value's pages form a loop");
+    column->bind_ptr = segment.data();
+    const std::size_t got = step == 0 ? mdb_ole_read(mdb, column, header, segment.size())
+                                      : mdb_ole_read_next(mdb, column, header);
+    column->bind_ptr = nullptr;
+    if (got > segment.size())
+      database.Damaged("a catalog value's pages are missing");
+    if (got == 0)
+      break;
+    if (whole.size() + got > limit)
+      database.Damaged("a catalog value is too long");
+    whole.insert(whole.end(), segment.begin(), segment.begin() + static_cast<std::ptrdiff_t>(got));
+    next = column->cur_blob_pg_row;
+  }
+  return whole;
+}
+
+// Reads the catalog: the name, kind and definition page of each table, from MSysObjects.
+// This does what mdb_read_catalog does except for reading each object's properties (the LvProp
+// blobs): libmdb's parser of those loops without end on some damaged blobs, and the tables'
+// properties are not needed to read their rows.
+void ReadCatalog(Database& database) {
+  MdbHandle* mdb = database.mdb;
+  if (mdb->catalog)
+    mdb_free_catalog(mdb);
+  mdb->catalog = g_ptr_array_new();
+  mdb->num_catalog = 0;
+
+  MdbCatalogEntry objects{};
+  objects.mdb = mdb;
+  objects.object_type = MDB_TABLE;
+  objects.table_pg = 2;
+  g_strlcpy(objects.object_name, "MSysObjects", sizeof objects.object_name);
+  MdbTableDef* table = mdb_read_table(&objects);
+  if (!table)
+    database.Damaged("its catalog cannot be read");
+  struct TableDeleter {
+    void operator()(MdbTableDef* t) const { mdb_free_tabledef(t); }
+  };
+  std::unique_ptr<MdbTableDef, TableDeleter> owner(table);
+  if (!mdb_read_columns(table))
+    database.Damaged("its catalog cannot be read");
+
+  const std::size_t bindSize = std::max<std::size_t>(mdb->bind_size, MDB_BIND_SIZE);
+  std::vector<char> id(bindSize), name(bindSize), type(bindSize), flags(bindSize);
+  char idName[] = "Id", nameName[] = "Name", typeName[] = "Type", flagsName[] = "Flags";
+  if (mdb_bind_column_by_name(table, idName, id.data(), nullptr) == -1 ||
+      mdb_bind_column_by_name(table, nameName, name.data(), nullptr) == -1 ||
+      mdb_bind_column_by_name(table, typeName, type.data(), nullptr) == -1 ||
+      mdb_bind_column_by_name(table, flagsName, flags.data(), nullptr) == -1) {
+    database.Damaged("its catalog lacks the columns of a catalog");
+  }
+  // libmdb reads every object's properties again whenever it looks a table up by name.
+  MdbColumn* properties = nullptr;
+  for (unsigned int i = 0; i < table->num_cols; ++i) {
+    auto* column = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
+    if (g_ascii_strcasecmp(column->name, "LvProp") == 0)
+      properties = column;
+  }
+  mdb_rewind_table(table);
+  while (mdb_fetch_row(table)) {
+    if (properties && properties->col_type == MDB_OLE && properties->cur_value_len > 0 &&
+        !PropertiesAreSound(WholeLongValue(database, mdb, properties, kPropertiesLimit))) {
+      database.Damaged("its catalog's object properties are unreadable");
+    }
+    if (std::atoi(type.data()) != MDB_TABLE)
+      continue;
+    const unsigned long page = std::strtoul(id.data(), nullptr, 10) & 0x00FFFFFFul;
+    // A table whose definition would lie outside the file cannot be read; leave it out.
+    if (page == 0 || page >= database.page.pageCount())
+      continue;
+    auto* entry = static_cast<MdbCatalogEntry*>(g_malloc0(sizeof(MdbCatalogEntry)));
+    entry->mdb = mdb;
+    g_strlcpy(entry->object_name, name.data(), sizeof entry->object_name);
+    entry->object_type = MDB_TABLE;
+    entry->table_pg = page;
+    entry->flags = static_cast<int>(std::strtol(flags.data(), nullptr, 10));
+    g_ptr_array_add(mdb->catalog, entry);
+    ++mdb->num_catalog;
+  }
+}
 
 class JetConnection final : public ado::Connection {
  public:
@@ -143,8 +527,7 @@ class JetConnection final : public ado::Connection {
     if (mdb->f->jet_version != expectedVersion || mdb->f->db_key != page.databaseKey()) {
       database->Damaged("it changed while it was being opened");
     }
-    if (!mdb_read_catalog(mdb, MDB_TABLE))
-      database->Damaged("its catalog cannot be read");
+    ReadCatalog(*database);
     database_ = std::move(database);
   }
 
@@ -153,25 +536,6 @@ class JetConnection final : public ado::Connection {
  private:
   std::string connectionString_;
   std::shared_ptr<Database> database_;
-};
-
-// One column of the current row, with the read position of GetChunk.
-struct ColumnValue {
-  enum class Storage { kBytes, kPages };
-
-  std::string name;
-  MdbColumn* column = nullptr;
-  Storage storage = Storage::kBytes;
-  std::int32_t size = 0;
-  std::uint8_t header[kLongValueHeader] = {};
-
-  std::int64_t delivered = 0;
-  // The bytes of the value not yet delivered that are at hand: the whole value for a value kept
-  // in its row, one page's part for a value on long value pages.
-  std::vector<std::uint8_t> segment;
-  std::size_t segmentPos = 0;
-  bool started = false;
-  std::uint64_t segmentsRead = 0;
 };
 
 // What a recordset and the fields handed out from it share, so that a field outliving its
@@ -226,61 +590,10 @@ class JetField final : public ado::Field {
     ColumnValue& value = state_->CurrentColumn(index_);
     if (length < 0)
       throw RuntimeError(kBadArguments);
-    const std::int64_t remaining = value.size - value.delivered;
-    const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(length, remaining));
-    ado::Bytes chunk;
-    chunk.reserve(wanted);
-    while (chunk.size() < wanted) {
-      if (value.segmentPos == value.segment.size())
-        NextSegment(value);
-      const std::size_t take =
-          std::min(wanted - chunk.size(), value.segment.size() - value.segmentPos);
-      chunk.insert(chunk.end(),
-                   value.segment.begin() + static_cast<std::ptrdiff_t>(value.segmentPos),
-                   value.segment.begin() + static_cast<std::ptrdiff_t>(value.segmentPos + take));
-      value.segmentPos += take;
-    }
-    value.delivered += static_cast<std::int64_t>(wanted);
-    return chunk;
+    return ReadBytes(*state_->database, state_->mdb, value, length);
   }
 
  private:
-  // Brings the next part of a value into `segment`. A value kept in its row is there from the
-  // start; one on long value pages comes a page's part at a time through libmdb, which is
-  // handed only row pointers that lie inside the file.
-  void NextSegment(ColumnValue& value) {
-    const Database& database = *state_->database;
-    if (value.storage == ColumnValue::Storage::kBytes) {
-      database.Damaged("a value is shorter than its stated length");
-    }
-    MdbHandle* mdb = state_->mdb;
-    MdbColumn* column = value.column;
-    const std::uint32_t nextRow = value.started ? column->cur_blob_pg_row : Le32(value.header + 4);
-    const std::uint64_t page = nextRow >> 8;
-    const std::uint64_t pageCount = database.page.pageCount();
-    if (page == 0 || page >= pageCount) {
-      database.Damaged("a long value's pages are missing");
-    }
-    if (++value.segmentsRead > pageCount * kRowsPerPage) {
-      database.Damaged("a long value's pages form a loop");
-    }
-    value.segment.assign(static_cast<std::size_t>(mdb->fmt->pg_size), 0);
-    column->bind_ptr = value.segment.data();
-    std::size_t got = 0;
-    if (!value.started) {
-      got = mdb_ole_read(mdb, column, value.header, value.segment.size());
-      value.started = true;
-    } else {
-      got = mdb_ole_read_next(mdb, column, value.header);
-    }
-    column->bind_ptr = nullptr;
-    if (got == 0 || got > value.segment.size()) {
-      database.Damaged("a long value's pages are missing");
-    }
-    value.segment.resize(got);
-    value.segmentPos = 0;
-  }
-
   std::shared_ptr<RecordsetState> state_;
   std::size_t index_;
 };
@@ -381,52 +694,75 @@ class JetRecordset final : public ado::Recordset {
         throw RuntimeError(kItemNotFound);
       state.columns.push_back(std::move(value));
     }
-    if (mdb_sql_fetch_row(state.sql, table)) {
+    std::vector<LateCondition> late;
+    TakeOutLateConditions(table->sarg_tree, true, late);
+    while (mdb_sql_fetch_row(state.sql, table)) {
+      bool passes = true;
+      for (const LateCondition& condition : late) {
+        passes = passes && Passes(*state.database, state.mdb, condition);
+      }
+      if (!passes)
+        continue;
       for (ColumnValue& value : state.columns)
-        TakeValue(state, value);
+        TakeValue(*state.database, state.mdb, value);
       state.hasRow = true;
+      break;
     }
   }
 
-  // Notes where the current row's value of a column lies, before the page buffer moves on.
-  static void TakeValue(RecordsetState& state, ColumnValue& value) {
-    const Database& database = *state.database;
-    MdbHandle* mdb = state.mdb;
-    const MdbColumn* column = value.column;
-    if (column->col_type == MDB_BOOL) {
-      // A yes/no column keeps its value in the row's null mask, where libmdb reports it as
-      // "null" for No.
-      value.segment.assign(1, column->cur_value_len ? 0 : 1);
-      value.size = 1;
-      return;
-    }
+  // Tests a Currency or Decimal comparison on the row just fetched.
+  static bool Passes(const Database& database, MdbHandle* mdb, const LateCondition& condition) {
+    const MdbColumn* column = condition.column;
     const int start = column->cur_value_start;
     const int length = column->cur_value_len;
-    if (length <= 0)
-      return;  // Null: no bytes
-    if (start < 0 || start > mdb->fmt->pg_size || length > mdb->fmt->pg_size - start) {
+    if (condition.op == MDB_ISNULL)
+      return length == 0;
+    if (condition.op == MDB_NOTNULL)
+      return length != 0;
+    if (length == 0)
+      return false;  // Null compares with nothing
+    const int needed = column->col_type == MDB_MONEY ? 8 : 17;
+    if (start < 0 || length < needed || start > mdb->fmt->pg_size - needed) {
       database.Damaged("a row lies outside its page");
     }
-    const std::uint8_t* bytes = mdb->pg_buf + start;
-    if (column->col_type != MDB_OLE && column->col_type != MDB_MEMO) {
-      value.segment.assign(bytes, bytes + length);
-      value.size = length;
-      return;
+    char* text = column->col_type == MDB_MONEY
+                     ? mdb_money_to_string(mdb, start)
+                     : mdb_numeric_to_string(mdb, start, column->col_scale, column->col_prec);
+    const std::optional<double> value = ParseNumber(text);
+    g_free(text);
+    if (!value)
+      database.Damaged("a number cannot be read");
+    double constant = 0;
+    switch (condition.valueType) {
+      case MDB_DOUBLE:
+      case MDB_FLOAT:
+        constant = condition.value.d;
+        break;
+      case MDB_INT:
+      case MDB_LONGINT:
+      case MDB_BYTE:
+        constant = condition.value.i;
+        break;
+      default:
+        throw RuntimeError("The column '" + condition.name +
+                           "' holds numbers and cannot be compared with text.");
     }
-    if (length < kLongValueHeader)
-      database.Damaged("a long value's header is cut short");
-    std::memcpy(value.header, bytes, kLongValueHeader);
-    const std::uint32_t word = Le32(value.header);
-    value.size = static_cast<std::int32_t>(word & kLengthMask);
-    if (word & kInlineFlag) {
-      if (value.size > length - kLongValueHeader) {
-        database.Damaged("a value is longer than its row");
-      }
-      value.segment.assign(bytes + kLongValueHeader, bytes + kLongValueHeader + value.size);
-    } else if ((word & 0xC0000000u) == kSinglePageFlag || (word & 0xC0000000u) == 0) {
-      value.storage = ColumnValue::Storage::kPages;
-    } else {
-      database.Damaged("a long value has unknown flags");
+    switch (condition.op) {
+      case MDB_EQUAL:
+        return *value == constant;
+      case MDB_NEQ:
+        return *value != constant;
+      case MDB_GT:
+        return *value > constant;
+      case MDB_LT:
+        return *value < constant;
+      case MDB_GTEQ:
+        return *value >= constant;
+      case MDB_LTEQ:
+        return *value <= constant;
+      default:
+        throw RuntimeError("The column '" + condition.name +
+                           "' holds numbers and cannot be compared that way.");
     }
   }
 

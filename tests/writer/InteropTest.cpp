@@ -131,7 +131,9 @@ const FixtureMaker kFixtures[] = {
        unsigned seed = 1;
        for (const std::size_t size :
             {1, 64, 65, 1000, 4080, 4081, 3 * 4076, 3 * 4076 + 1, 100000}) {
-         f.rows.push_back(Row("V" + std::to_string(size), "1", Pattern(size, seed++)));
+         std::string name = "V";
+         name += std::to_string(size);
+         f.rows.push_back(Row(name, "1", Pattern(size, seed++)));
        }
        f.rows.push_back(Row("NullValue", "1", std::nullopt));
        f.rows.push_back(Row("EmptyValue", "1", Bytes{}));
@@ -181,6 +183,14 @@ const FixtureMaker kFixtures[] = {
          std::string name = std::to_string(i);
          name.resize(255, 'r');
          f.rows.push_back(Row(name, std::to_string(i % 3), Pattern(i % 70, i)));
+       }
+     }},
+    // Rows so small that a page would hold more than the 255 a row number can count.
+    {"TinyRows",
+     [](Fixture& f) {
+       f.options.typeColumn = TypeColumn::Integer;
+       for (int i = 0; i < 600; ++i) {
+         f.rows.push_back(Row("", std::to_string(i), std::nullopt));
        }
      }},
     // The largest value mdb-reader can read, over more long-value pages than an inline map
@@ -271,6 +281,11 @@ void CheckMdbtools(const Fixture& f, const fs::path& file) {
 
   const Output tables = RunProgram({"mdb-tables", "-1", file.string()});
   EXPECT_EQ("Images\n", tables.out) << tables.err;
+  const Output all = RunProgram({"mdb-tables", "-S", "-1", file.string()});
+  EXPECT_EQ("MSysObjects\nMSysACEs\nMSysQueries\nMSysRelationships\nImages\n", all.out) << all.err;
+  const Output queries = RunProgram({"mdb-queries", file.string()});
+  EXPECT_EQ(0, queries.status);
+  EXPECT_EQ("", queries.err);
 
   const Output schema = RunProgram({"mdb-schema", file.string()});
   ASSERT_EQ(0, schema.status) << schema.err;
@@ -302,7 +317,9 @@ void CheckMdbtools(const Fixture& f, const fs::path& file) {
     const std::size_t bar1 = line.find('|');
     const std::size_t bar2 = line.find('|', bar1 + 1);
     ASSERT_NE(std::string::npos, bar2) << line.substr(0, 200);
-    EXPECT_EQ("\"" + row.name + "\"", line.substr(0, bar1)) << "row " << index;
+    // mdb-export prints an empty text like a Null one.
+    const std::string name = row.name.empty() ? "" : "\"" + row.name + "\"";
+    EXPECT_EQ(name, line.substr(0, bar1)) << "row " << index;
     const std::string type = line.substr(bar1 + 1, bar2 - bar1 - 1);
     EXPECT_TRUE(SameExportedType(row, f.options.typeColumn, type))
         << "row " << index << ": ParamType " << row.type << " exported as " << type;
@@ -337,7 +354,8 @@ void CheckMdbReader(const Fixture& f, const fs::path& file) {
     EXPECT_EQ(f.options.password, json["password"].toString().toStdString());
   }
   EXPECT_EQ(QJsonArray{"Images"}, json["tables"].toArray());
-  EXPECT_EQ(QJsonArray{"MSysObjects"}, json["systemTables"].toArray());
+  EXPECT_EQ((QJsonArray{"MSysObjects", "MSysACEs", "MSysQueries", "MSysRelationships"}),
+            json["systemTables"].toArray());
 
   const QJsonArray columns = json["columns"].toArray();
   ASSERT_EQ(3, columns.size());

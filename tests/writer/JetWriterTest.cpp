@@ -289,4 +289,13 @@ TEST(MkResources, TakesThePasswordFromTheFirstLineOfItsFile) {
   EXPECT_EQ(u"", StoredPassword(ReadText(out)));
 }
 
+TEST(MkResources, TextTypeTakesAnyTextForParamType) {
+  TempDir dir;
+  const std::string out = (dir.path() / "out.rc").string();
+  EXPECT_EQ(1, RunCommand({out, "BG800:first:empty"}).status);
+  const CommandResult r = RunCommand({out, "--text-type", "BG800:first:empty"});
+  EXPECT_EQ(0, r.status) << r.err;
+  EXPECT_TRUE(fs::exists(out));
+}
+
 }  // namespace

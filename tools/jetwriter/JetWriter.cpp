@@ -36,10 +36,13 @@ constexpr std::size_t kMaxPasswordUnits = 20;
 // Fixed page numbers of the file's layout.
 constexpr std::uint32_t kGlobalMapPage = 1;
 constexpr std::uint32_t kCatalogDefinitionPage = 2;
-constexpr std::uint32_t kImagesDefinitionPage = 3;
-constexpr std::uint32_t kUsageMapsPage = 4;
-constexpr std::uint32_t kCatalogDataPage = 5;
-constexpr std::uint32_t kFirstImagesDataPage = 6;
+constexpr std::uint32_t kAccessDefinitionPage = 3;
+constexpr std::uint32_t kQueriesDefinitionPage = 4;
+constexpr std::uint32_t kRelationshipsDefinitionPage = 5;
+constexpr std::uint32_t kImagesDefinitionPage = 6;
+constexpr std::uint32_t kUsageMapsPage = 7;
+constexpr std::uint32_t kCatalogDataPage = 8;
+constexpr std::uint32_t kFirstImagesDataPage = 9;
 
 // The long-value page marker that stands where a data page names its table.
 constexpr std::uint32_t kLongValueOwner = 0x4C41564C;  // "LVAL"
@@ -49,6 +52,8 @@ constexpr std::size_t kHeaderCipherStart = 0x18;
 constexpr std::size_t kHeaderCipherLength = 128;
 
 enum ColumnType : std::uint8_t {
+  kTypeBoolean = 0x01,
+  kTypeByte = 0x02,
   kTypeInteger = 0x03,
   kTypeLong = 0x04,
   kTypeDouble = 0x07,
@@ -167,11 +172,16 @@ struct Column {
   bool hidden = false;
 
   bool Fixed() const {
-    return type == kTypeInteger || type == kTypeLong || type == kTypeDouble ||
-           type == kTypeDateTime;
+    return type == kTypeBoolean || type == kTypeByte || type == kTypeInteger || type == kTypeLong ||
+           type == kTypeDouble || type == kTypeDateTime;
   }
+  // A Boolean lives in the null mask and takes no room among the fixed columns.
+  std::uint16_t FixedSpace() const { return type == kTypeBoolean ? 0 : Length(); }
   std::uint16_t Length() const {
     switch (type) {
+      case kTypeBoolean:
+      case kTypeByte:
+        return 1;
       case kTypeInteger:
         return 2;
       case kTypeLong:
@@ -201,7 +211,7 @@ struct TableLayout {
       fixedOffset.push_back(c.Fixed() ? static_cast<std::uint16_t>(fixedSize) : 0);
       varIndex.push_back(c.Fixed() ? 0 : static_cast<std::uint16_t>(varCount));
       if (c.Fixed()) {
-        fixedSize += c.Length();
+        fixedSize += c.FixedSpace();
       } else {
         ++varCount;
       }
@@ -424,6 +434,42 @@ TableLayout CatalogTable() {
   });
 }
 
+// The engine's other system tables, empty: access rights, saved queries and relationships.
+TableLayout AccessTable() {
+  return TableLayout({
+      {"ObjectId", kTypeLong, true},
+      {"SID", kTypeBinary, true},
+      {"ACM", kTypeLong, true},
+      {"FInheritable", kTypeBoolean, true},
+  });
+}
+
+TableLayout QueriesTable() {
+  return TableLayout({
+      {"ObjectId", kTypeLong, true},
+      {"Attribute", kTypeByte, true},
+      {"Order", kTypeBinary, true},
+      {"Name1", kTypeText, true},
+      {"Name2", kTypeText, true},
+      {"Expression", kTypeMemo, true},
+      {"Flag", kTypeInteger, true},
+      {"LvExtra", kTypeLong, true},
+  });
+}
+
+TableLayout RelationshipsTable() {
+  return TableLayout({
+      {"szRelationship", kTypeText, true},
+      {"grbit", kTypeLong, true},
+      {"ccolumn", kTypeLong, true},
+      {"icolumn", kTypeLong, true},
+      {"szObject", kTypeText, true},
+      {"szColumn", kTypeText, true},
+      {"szReferencedObject", kTypeText, true},
+      {"szReferencedColumn", kTypeText, true},
+  });
+}
+
 TableLayout ImagesTable(TypeColumn typeColumn) {
   std::uint8_t type = kTypeLong;
   switch (typeColumn) {
@@ -447,7 +493,9 @@ TableLayout ImagesTable(TypeColumn typeColumn) {
   });
 }
 
-// MSysObjects rows: the three containers, the database object, and the two tables.
+constexpr std::uint32_t kCatalogRows = 9;
+
+// MSysObjects rows: the three containers, the database object, and the tables.
 RowPage CatalogPage(double date) {
   constexpr std::int32_t kRoot = 0x0F000000;
   constexpr std::int32_t kTables = 0x0F000001;
@@ -462,12 +510,16 @@ RowPage CatalogPage(double date) {
     std::int16_t type;
     std::int32_t flags;
   };
-  const Entry entries[] = {
+  const Entry entries[kCatalogRows] = {
       {kTables, kRoot, "Tables", 3, kSystemFlag},
       {kDatabases, kRoot, "Databases", 3, kSystemFlag},
       {kRelationships, kRoot, "Relationships", 3, kSystemFlag},
       {kDatabaseObject, kDatabases, "MSysDb", 2, kSystemFlag},
       {static_cast<std::int32_t>(kCatalogDefinitionPage), kTables, "MSysObjects", 1, kSystemFlag},
+      {static_cast<std::int32_t>(kAccessDefinitionPage), kTables, "MSysACEs", 1, kSystemFlag},
+      {static_cast<std::int32_t>(kQueriesDefinitionPage), kTables, "MSysQueries", 1, kSystemFlag},
+      {static_cast<std::int32_t>(kRelationshipsDefinitionPage), kTables, "MSysRelationships", 1,
+       kSystemFlag},
       {static_cast<std::int32_t>(kImagesDefinitionPage), kTables, "Images", 1, 0},
   };
   const TableLayout table = CatalogTable();
@@ -645,7 +697,6 @@ std::vector<std::uint8_t> BuildImagesDatabase(const std::vector<ImageRow>& rows,
     Bytes name;
     Bytes type;
     const Bytes* value = nullptr;
-    LongValueSlot first{};
   };
   std::vector<Prepared> prepared;
   prepared.reserve(rows.size());
@@ -774,6 +825,7 @@ std::vector<std::uint8_t> BuildImagesDatabase(const std::vector<ImageRow>& rows,
   const std::size_t valuesUsed =
       maps.Add(UsageMapRow(pageRange(firstLongPage, longPages.size()), nextFreePage, mapPages));
   const std::size_t valuesFree = maps.Add(UsageMapRow({}, nextFreePage, mapPages));
+  const std::size_t emptyMap = maps.Add(UsageMapRow({}, nextFreePage, mapPages));
   const std::uint32_t pageCount = nextFreePage;
 
   std::vector<std::uint8_t> file;
@@ -781,8 +833,12 @@ std::vector<std::uint8_t> BuildImagesDatabase(const std::vector<ImageRow>& rows,
   auto append = [&file](const Bytes& page) { file.insert(file.end(), page.begin(), page.end()); };
   append(HeaderPage(password, date));
   append(GlobalMapPage(pageCount));
-  append(DefinitionPage(CatalogTable(), true, 6, RowPointer(kUsageMapsPage, catalogUsed),
+  append(DefinitionPage(CatalogTable(), true, kCatalogRows, RowPointer(kUsageMapsPage, catalogUsed),
                         RowPointer(kUsageMapsPage, catalogFree), {}));
+  for (const TableLayout& table : {AccessTable(), QueriesTable(), RelationshipsTable()}) {
+    append(DefinitionPage(table, true, 0, RowPointer(kUsageMapsPage, emptyMap),
+                          RowPointer(kUsageMapsPage, emptyMap), {}));
+  }
   append(DefinitionPage(
       images, false, static_cast<std::uint32_t>(rows.size()),
       RowPointer(kUsageMapsPage, imagesUsed), RowPointer(kUsageMapsPage, imagesFree),

@@ -54,18 +54,18 @@ std::string ReadPassword(const std::string& path) {
   return password;
 }
 
-ImageRow ParseRow(const std::string& spec) {
-  const std::size_t first = spec.find(':');
-  const std::size_t second = first == std::string::npos ? first : spec.find(':', first + 1);
+ImageRow ParseRow(const std::string& text) {
+  const std::size_t first = text.find(':');
+  const std::size_t second = first == std::string::npos ? first : text.find(':', first + 1);
   if (second == std::string::npos) {
-    throw UsageError("a row must be NAME:TYPE:SOURCE, not \"" + spec + "\"");
+    throw UsageError("a row must be NAME:TYPE:SOURCE, not \"" + text + "\"");
   }
   ImageRow row;
-  row.name = spec.substr(0, first);
-  row.type = spec.substr(first + 1, second - first - 1);
-  const std::string source = spec.substr(second + 1);
+  row.name = text.substr(0, first);
+  row.type = text.substr(first + 1, second - first - 1);
+  const std::string source = text.substr(second + 1);
   if (source.empty()) {
-    throw UsageError("row \"" + spec + "\" has no SOURCE");
+    throw UsageError("row \"" + text + "\" has no SOURCE");
   }
   if (source == "empty") {
     row.value.emplace();
@@ -82,7 +82,7 @@ int RunMkResources(const std::vector<std::string>& args, std::ostream& err) {
     std::string out;
     std::string passwordFile;
     Options options;
-    std::vector<std::string> rowSpecs;
+    std::vector<std::string> rowTexts;
     for (std::size_t i = 0; i < args.size(); ++i) {
       const std::string& arg = args[i];
       if (arg == "--password-file") {
@@ -100,15 +100,15 @@ int RunMkResources(const std::vector<std::string>& args, std::ostream& err) {
       } else if (out.empty()) {
         out = arg;
       } else {
-        rowSpecs.push_back(arg);
+        rowTexts.push_back(arg);
       }
     }
     if (out.empty()) {
       throw UsageError("no output file");
     }
     std::vector<ImageRow> rows;
-    for (const std::string& spec : rowSpecs) {
-      rows.push_back(ParseRow(spec));
+    for (const std::string& text : rowTexts) {
+      rows.push_back(ParseRow(text));
     }
     if (!passwordFile.empty()) {
       options.password = ReadPassword(passwordFile);

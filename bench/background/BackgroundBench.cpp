@@ -1,4 +1,4 @@
-// ozk_background_bench [ROUNDS]: times the background step over a real resource database
+// ozk_background_bench [ROUNDS [JPEG]]: times the background step over a real resource database
 // against what it cannot do without, in one run, and prints the ratios:
 //   1. a 1024-pixel-wide JPEG: the whole step against decoding the same JPEG with Qt alone
 //      (goal: at most 1.3 times);
@@ -6,6 +6,8 @@
 //      decode (goal: at most 1.5 times);
 //   3. the step's peak memory above the decoded picture (goal: at most 16 MB).
 // Each figure is the median of ROUNDS rounds (default 5), the two sides of a ratio alternating.
+// The JPEG is a noisy 1024 by 768 picture made here (a hard case for the copy: about 450 KB),
+// or the given file.
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -232,6 +234,7 @@ int main(int argc, char** argv) {
     return MeasurePeak(argc, argv, argv[2]);
   }
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const std::string givenJpeg = argc > 2 ? fs::absolute(argv[2]).string() : std::string();
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication application(argc, argv);
   const auto qt = platform::MakeQtRuntime();
@@ -240,7 +243,13 @@ int main(int argc, char** argv) {
   fs::current_path(work.path().toStdString());
 
   // 1. A 1024-pixel-wide JPEG.
-  const std::vector<std::uint8_t> jpeg = PhotoLikeJpeg(1024, 768);
+  std::vector<std::uint8_t> jpeg;
+  if (!givenJpeg.empty()) {
+    std::ifstream in(givenJpeg, std::ios::binary);
+    jpeg.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } else {
+    jpeg = PhotoLikeJpeg(1024, 768);
+  }
   const fs::path jpegFile = work.path().toStdString() + "/picture.jpg";
   WriteBytes(jpegFile, jpeg);
   Database small;

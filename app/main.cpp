@@ -1,17 +1,9 @@
 #include "MdiKaldra.h"
 #include "Version.h"
+#include "platform/CredentialStore.h"
 #include "platform/MdiForm.h"
 #include "resources/JetProvider.h"
-
-namespace {
-
-// Placeholder until the credential store is wired in: no password.
-class EmptyPasswordSetting final : public resources::PasswordSetting {
- public:
-  std::string Read() override { return {}; }
-};
-
-}  // namespace
+#include "resources/StoredPasswordSetting.h"
 
 int main() {
   platform::Application application({.name = app::version::kProductName,
@@ -19,7 +11,8 @@ int main() {
                                      .desktopFileName = "ozkaldra"});
   const auto runtime = platform::MakeQtRuntime();
   const auto provider = resources::MakeJetProvider();
-  EmptyPasswordSetting password;
+  const auto credentials = platform::MakeKeychainCredentialStore();
+  resources::StoredPasswordSetting password(*credentials);
   app::MdiKaldra window({*runtime, *provider, password});
   window.Show();
   return application.Run();

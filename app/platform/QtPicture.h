@@ -4,6 +4,8 @@
 
 #include "Runtime.h"
 
+class QIODevice;
+
 namespace platform::qt {
 
 // A picture decoded by Qt.
@@ -18,7 +20,8 @@ class QtPicture final : public Picture {
   QImage image_;
 };
 
-// Decodes a picture file by its content; throws RuntimeError when it cannot be read.
-PictureRef DecodePictureFile(const QString& fileName);
+// Decodes a BMP (RLE too), GIF, JPEG, PNG, ICO or CUR picture by its content, whatever the
+// file's name; throws RuntimeError for any other content or a picture that cannot be read.
+PictureRef DecodePicture(QIODevice& device);
 
 }  // namespace platform::qt

@@ -11,10 +11,9 @@ trap 'kill "$pid" 2>/dev/null || true; xvfb_stop; rm -rf "$workdir"' EXIT
 cd "$workdir"
 "$program" &
 pid=$!
-window=$(xvfb_wait_window "ozKALDRA  - Orvi Version" 30)
-# Dismiss the background step's message box if one came up (no resource database here).
-sleep 1
-xdotool key --clearmodifiers Return || true
+# No resource database lies beside a test build's program: the start-up message box comes
+# first and is answered.
+window=$(xvfb_open_main_window 30)
 sleep 0.5
 
 # Clicking the workspace, typing and resizing the window run nothing.

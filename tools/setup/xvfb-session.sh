@@ -3,6 +3,9 @@
 #                            (so windows get frames, maximize and close) and exports DISPLAY
 #   xvfb_wait_window NAME S  waits up to S seconds for a window whose title contains NAME;
 #                            prints its id
+#   xvfb_open_main_window S  waits up to S seconds for the main window, answering the
+#                            start-up message box (titled "ozKALDRA") whenever it is up;
+#                            prints the main window's id
 #   xvfb_stop                ends the Xvfb started here
 
 xvfb_start() {
@@ -56,6 +59,27 @@ xvfb_wait_window() {
     sleep 0.1
   done
   echo "xvfb_wait_window: no window named '$name'" >&2
+  return 1
+}
+
+xvfb_open_main_window() {
+  local seconds="${1:-30}" i box main
+  for i in $(seq 1 $((seconds * 10))); do
+    box=$(xdotool search --onlyvisible --name '^ozKALDRA$' 2>/dev/null | head -n 1 || true)
+    if [ -n "$box" ]; then
+      xdotool windowfocus "$box" 2>/dev/null || true
+      xdotool key --window "$box" Return 2>/dev/null || true
+      sleep 0.3
+      continue
+    fi
+    main=$(xdotool search --onlyvisible --name 'ozKALDRA  - Orvi Version' 2>/dev/null | head -n 1 || true)
+    if [ -n "$main" ]; then
+      echo "$main"
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "xvfb_open_main_window: the main window did not open" >&2
   return 1
 }
 

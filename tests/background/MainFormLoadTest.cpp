@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "FixedPasswordSetting.h"
 #include "Fixtures.h"
 #include "JetWriter.h"
 #include "MemoryProvider.h"
@@ -47,16 +48,9 @@ constexpr char kPassword[] = "pictures";
 constexpr char kQuery800[] = "Select * FROM Images WHERE ParamName='BG800' and ParamType=1";
 constexpr char kQuery1024[] = "Select * FROM Images WHERE ParamName='BG1024' and ParamType=1";
 
-class FixedPassword final : public resources::PasswordSetting {
- public:
-  std::string value = kPassword;
-  std::optional<RuntimeError> failure;
-  std::string Read() override {
-    if (failure) {
-      throw *failure;
-    }
-    return value;
-  }
+// The stored password, unless a test sets another value or a failure.
+struct FixedPassword : testing_support::FixedPasswordSetting {
+  FixedPassword() : FixedPasswordSetting(kPassword) {}
 };
 
 // True when this process holds a descriptor open on `path`.

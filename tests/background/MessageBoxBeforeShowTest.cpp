@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <filesystem>
 
+#include "FixedPasswordSetting.h"
 #include "Fixtures.h"
 #include "MdiKaldra.h"
 #include "MemoryProvider.h"
@@ -23,11 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::MemoryProvider;
 using testing_support::RecordingRuntime;
-
-class FixedPassword final : public resources::PasswordSetting {
- public:
-  std::string Read() override { return "pictures"; }
-};
 
 struct SeenBox {
   bool shown = false;
@@ -86,7 +82,7 @@ TEST_P(StartWithBackground, ShowsTheMessageBeforeTheWindowAndThenOpensMaximized)
       {.path = GetParam().databaseInPlace ? "/opt/ozkaldra/resources.rc" : "/elsewhere",
        .password = "pictures",
        .images = {{"BG1024", {.bytes = background_test::Encode(picture, "PNG")}}}});
-  FixedPassword password;
+  testing_support::FixedPasswordSetting password("pictures");
 
   app::MdiKaldra window({runtime, provider, password});
   auto* mainWindow = static_cast<QWidget*>(window.Form().NativeWidget());

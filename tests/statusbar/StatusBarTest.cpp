@@ -268,12 +268,3 @@ TEST(StatusBarOnMainWindow, RestoredTheWindowKeepsItsStoredClientWidth) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
-  QApplication application(argc, argv);
-  return RUN_ALL_TESTS();
-}

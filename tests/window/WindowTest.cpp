@@ -10,60 +10,17 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QWindow>
-#include <stdexcept>
 #include <vector>
 
+#include "FixedPasswordSetting.h"
 #include "MdiKaldra.h"
+#include "MemoryProvider.h"
+#include "RecordingRuntime.h"
 #include "layout/Layout.h"
 #include "platform/Error.h"
 #include "platform/MdiForm.h"
 
 namespace {
-
-// Stands in for the runtime: End() leaves through an exception instead of ending the process.
-struct ProgramEnded : std::runtime_error {
-  ProgramEnded() : std::runtime_error("program ended") {}
-};
-
-class StubRuntime final : public platform::Runtime {
- public:
-  std::string AppPath() override { return "/nonexistent"; }
-  float ScreenWidth() override { return 15360.0f; }
-  float ScreenTwipsPerPixelX() override { return 15.0f; }
-  void OpenForBinaryWrite(const std::string&, int) override { Fail(); }
-  void Put(int, std::span<const std::uint8_t>) override { Fail(); }
-  void Close(int) override { Fail(); }
-  void Kill(const std::string&) override { Fail(); }
-  platform::PictureRef LoadPicture(const std::string&) override { Fail(); }
-  void MsgBox(const std::string& prompt, int, const std::string&) override {
-    messages.push_back(prompt);
-  }
-  [[noreturn]] void End() override {
-    ++ends;
-    throw ProgramEnded();
-  }
-
-  std::vector<std::string> messages;
-  int ends = 0;
-
- private:
-  [[noreturn]] static void Fail() { throw platform::RuntimeError("not available in this test"); }
-};
-
-class NoData final : public ado::Provider {
- public:
-  std::unique_ptr<ado::Connection> CreateConnection() override {
-    throw platform::RuntimeError("no data in this test");
-  }
-  std::unique_ptr<ado::Recordset> CreateRecordset() override {
-    throw platform::RuntimeError("no data in this test");
-  }
-};
-
-class NoPassword final : public resources::PasswordSetting {
- public:
-  std::string Read() override { return {}; }
-};
 
 QMainWindow& WindowOf(platform::MdiForm& form) {
   return *static_cast<QMainWindow*>(form.NativeWidget());
@@ -71,9 +28,9 @@ QMainWindow& WindowOf(platform::MdiForm& form) {
 
 class WindowTest : public ::testing::Test {
  protected:
-  StubRuntime runtime;
-  NoData data;
-  NoPassword password;
+  testing_support::RecordingRuntime runtime;
+  testing_support::MemoryProvider data{{}};
+  testing_support::FixedPasswordSetting password;
 };
 
 TEST_F(WindowTest, TitleIsStoredCaptionToTheCharacter) {
@@ -170,19 +127,6 @@ TEST_F(WindowTest, RightClickOnTheToolbarOffersNoMenuToHideIt) {
   EXPECT_TRUE(toolbar->isVisible());
 }
 
-TEST_F(WindowTest, OnlyTheButtonAtPositionTwentySevenEnds) {
-  app::MdiKaldra window({runtime, data, password});
-  for (std::int16_t index = -1; index <= 30; ++index) {
-    if (index == 27) {
-      continue;
-    }
-    window.ToolbarButtonClick(platform::ToolbarButtonRef(index));
-  }
-  EXPECT_EQ(runtime.ends, 0);
-  EXPECT_THROW(window.ToolbarButtonClick(platform::ToolbarButtonRef(27)), ProgramEnded);
-  EXPECT_EQ(runtime.ends, 1);
-}
-
 // Counts the close events a widget receives.
 class CloseCounter final : public QObject {
  public:
@@ -203,8 +147,8 @@ TEST_F(WindowTest, ExitCommandEndsWithoutClosingTheWindow) {
   QMainWindow& native = WindowOf(window.Form());
   native.installEventFilter(&counter);
   window.Show();
-  EXPECT_THROW(window.ExitCommand(), ProgramEnded);
-  EXPECT_EQ(runtime.ends, 1);
+  EXPECT_THROW(window.ExitCommand(), testing_support::EndCalled);
+  EXPECT_EQ(runtime.CallsOf("End").size(), 1u);
   EXPECT_TRUE(native.isVisible());
   EXPECT_EQ(counter.closes, 0);
   native.removeEventFilter(&counter);

@@ -497,17 +497,15 @@ void ReadCatalog(Database& database) {
 
 // Checks every row of the table's data pages before libmdb splits one into columns: each live
 // row must lie inside its page, hold its column count and null mask, and count at least as
-// many columns as the table's columns reach. libmdb 1.0 reads outside the row, or through an
+// many columns as the table has. libmdb 1.0 reads outside the row, or through an
 // unset pointer, for rows that fail these.
 void CheckRows(const Database& database, MdbHandle* mdb, MdbTableDef* table) {
   const bool jet3 = database.page.format() == DefinitionPage::Format::kJet3;
   const int pageSize = static_cast<int>(mdb->fmt->pg_size);
   const int rowCountOffset = mdb->fmt->row_count_offset;
-  int columnsReached = 0;
-  for (unsigned int i = 0; i < table->num_cols; ++i) {
-    const auto* column = static_cast<const MdbColumn*>(g_ptr_array_index(table->columns, i));
-    columnsReached = std::max(columnsReached, column->row_col_num + 1);
-  }
+  // libmdb fills in only as many of its per-column slots as the row counts columns, and then
+  // reads every slot of the table.
+  const int columnsReached = static_cast<int>(table->num_cols);
   mdb_rewind_table(table);
   std::uint64_t pages = 0;
   while (mdb_read_next_dpg(table)) {

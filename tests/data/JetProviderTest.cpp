@@ -460,6 +460,39 @@ TEST_F(BadInputs, EachFailsWithAClearDescriptionAndNoCrash) {
   }
 }
 
+// A data page of the background step's table whose rows were wiped: libmdb 1.0 would crash
+// testing the query's condition on them.
+TEST_F(BadInputs, WipedRowsFailCleanly) {
+  std::ofstream(dir_ / "v") << "vvv";
+  const std::string command = std::string("'") + OZK_MKRESOURCES + "' '" +
+                              (dir_ / "r.rc").string() + "' BG800:1:'" + (dir_ / "v").string() +
+                              "' BG1024:1:'" + (dir_ / "v").string() + "' >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  auto bytes = Load(dir_ / "r.rc");
+  bool wiped = false;
+  for (std::size_t page = 3; (page + 1) * 4096 <= bytes.size(); ++page) {
+    std::uint8_t* p = bytes.data() + page * 4096;
+    // Data pages of user tables: owned by a table definition after the catalog's (page 2).
+    const std::size_t owner = p[4] | p[5] << 8 | p[6] << 16 | static_cast<std::size_t>(p[7]) << 24;
+    if (p[0] != 0x01 || owner <= 2 || (owner + 1) * 4096 > bytes.size() ||
+        bytes[owner * 4096] != 0x02) {
+      continue;
+    }
+    const int rows = p[0x0c] | p[0x0d] << 8;
+    int lowest = 4096;
+    for (int row = 0; row < rows; ++row)
+      lowest = std::min(lowest, (p[0x0e + 2 * row] | p[0x0f + 2 * row] << 8) & 0x1FFF);
+    std::fill(p + lowest, p + 4096, 0);
+    wiped = wiped || rows > 0;
+  }
+  ASSERT_TRUE(wiped) << "no data page found";
+  Session session;
+  session.Open(Write("wiped.rc", bytes));
+  const std::string description = DescriptionOf(
+      [&] { session.Query("Select * FROM Images WHERE ParamName='BG800' and ParamType=1"); });
+  EXPECT_NE(description.find("damaged"), std::string::npos) << description;
+}
+
 }  // namespace
 
 namespace {

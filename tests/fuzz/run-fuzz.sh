@@ -20,5 +20,7 @@ if [ -n "$mkresources" ] && [ -x "$mkresources" ]; then
   "$mkresources" "$work/seeds/writer-pw.rc" --password-file "$work/password" \
     BG800:1:"$work/v3000" >/dev/null
 fi
+# libmdb's own error-path leaks are suppressed by name, which needs full allocation stacks.
+export LSAN_OPTIONS="suppressions=$(dirname "$0")/libmdb-leaks.supp:fast_unwind_on_malloc=0"
 exec "$fuzzer" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=1300000 \
   -print_final_stats=1 -close_fd_mask=1 -artifact_prefix="$work/artifacts/" "$work/corpus" "$work/seeds"

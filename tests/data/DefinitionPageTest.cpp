@@ -1,4 +1,5 @@
 #include "DefinitionPage.h"
+#include "PageCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,6 @@
 
 namespace resources::jet {
 namespace {
-
-constexpr std::uint8_t kHeaderKey[] = {0xC7, 0xDA, 0x39, 0x6B};
 
 // A page 0 as the engine writes it: signature, format byte, then the header range encrypted.
 std::vector<std::uint8_t> MakeHead(std::uint8_t version, const std::u16string& password,
@@ -34,7 +33,7 @@ std::vector<std::uint8_t> MakeHead(std::uint8_t version, const std::u16string& p
       page[0x42 + i] = byte ^ static_cast<std::uint8_t>(mask >> (8 * (i % 4)));
     }
   }
-  Rc4(kHeaderKey, std::span<std::uint8_t>(page.data() + 0x18, jet3 ? 126 : 128));
+  Rc4(kDefinitionPageKey, std::span<std::uint8_t>(page.data() + 0x18, jet3 ? 126 : 128));
   return page;
 }
 
@@ -99,10 +98,10 @@ TEST(DefinitionPage, RejectsWhatTheProviderDoesNotOpen) {
   // A creation date far beyond any 32-bit day count: no mask can be made from it.
   {
     auto clear = badDate;
-    Rc4(kHeaderKey, std::span<std::uint8_t>(clear.data() + 0x18, 128));
+    Rc4(kDefinitionPageKey, std::span<std::uint8_t>(clear.data() + 0x18, 128));
     const double huge = 1e300;
     std::memcpy(clear.data() + 0x72, &huge, sizeof huge);
-    Rc4(kHeaderKey, std::span<std::uint8_t>(clear.data() + 0x18, 128));
+    Rc4(kDefinitionPageKey, std::span<std::uint8_t>(clear.data() + 0x18, 128));
     badDate = clear;
   }
   const Case cases[] = {

@@ -13,6 +13,7 @@
 
 #include "JetWriter.h"
 #include "MkResources.h"
+#include "resources/jet/PageCodec.h"
 
 namespace fs = std::filesystem;
 using jetwriter::ImageRow;
@@ -56,8 +57,8 @@ void WriteText(const fs::path& path, const std::string& text) {
 // undo the mask made from the whole days of the creation date.
 std::u16string StoredPassword(const std::string& file) {
   std::vector<std::uint8_t> page(file.begin(), file.begin() + 4096);
-  const std::uint8_t key[] = {0xC7, 0xDA, 0x39, 0x6B};
-  jetwriter::Rc4(key, 4, page.data() + 0x18, 128);
+  resources::jet::Rc4(resources::jet::kDefinitionPageKey,
+                      std::span<std::uint8_t>(page.data() + 0x18, 128));
   double date = 0;
   std::memcpy(&date, page.data() + 0x72, 8);
   const auto mask = static_cast<std::uint32_t>(static_cast<std::int32_t>(std::floor(date)));
@@ -78,7 +79,7 @@ TEST(Rc4, MatchesPublishedKeystream) {
   // The classic test vector: key "Key", plaintext "Plaintext".
   std::uint8_t data[] = {'P', 'l', 'a', 'i', 'n', 't', 'e', 'x', 't'};
   const std::uint8_t key[] = {'K', 'e', 'y'};
-  jetwriter::Rc4(key, 3, data, sizeof data);
+  resources::jet::Rc4(key, data);
   const std::uint8_t expected[] = {0xBB, 0xF3, 0x16, 0xE8, 0xD9, 0x40, 0xAF, 0x0A, 0xD3};
   EXPECT_EQ(0, std::memcmp(data, expected, sizeof data));
 }

@@ -11,7 +11,11 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <span>
 #include <string_view>
+
+#include "resources/jet/PageCodec.h"
 
 namespace jetwriter {
 namespace {
@@ -47,7 +51,6 @@ constexpr std::uint32_t kFirstImagesDataPage = 9;
 // The long-value page marker that stands where a data page names its table.
 constexpr std::uint32_t kLongValueOwner = 0x4C41564C;  // "LVAL"
 
-constexpr std::array<std::uint8_t, 4> kHeaderKey = {0xC7, 0xDA, 0x39, 0x6B};
 constexpr std::size_t kHeaderCipherStart = 0x18;
 constexpr std::size_t kHeaderCipherLength = 128;
 
@@ -103,50 +106,11 @@ void Append32(Bytes& b, std::uint32_t v) {
 
 // UTF-8 to UTF-16 code units; throws on malformed input.
 std::u16string Utf16(std::string_view text, const char* what) {
-  std::u16string out;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::uint32_t cp = 0;
-    std::size_t extra = 0;
-    if (lead < 0x80) {
-      cp = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-      cp = lead & 0x1F;
-      extra = 1;
-    } else if ((lead & 0xF0) == 0xE0) {
-      cp = lead & 0x0F;
-      extra = 2;
-    } else if ((lead & 0xF8) == 0xF0) {
-      cp = lead & 0x07;
-      extra = 3;
-    } else {
-      throw WriteError(std::string(what) + " is not valid UTF-8");
-    }
-    if (extra > 0 && i + extra >= text.size()) {
-      throw WriteError(std::string(what) + " is not valid UTF-8");
-    }
-    for (std::size_t k = 1; k <= extra; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) {
-        throw WriteError(std::string(what) + " is not valid UTF-8");
-      }
-      cp = (cp << 6) | (next & 0x3F);
-    }
-    const bool overlong =
-        (extra == 1 && cp < 0x80) || (extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000);
-    if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      throw WriteError(std::string(what) + " is not valid UTF-8");
-    }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(cp));
-    }
-    i += extra + 1;
+  std::optional<std::u16string> units = resources::jet::Utf8ToUtf16(text);
+  if (!units) {
+    throw WriteError(std::string(what) + " is not valid UTF-8");
   }
-  return out;
+  return std::move(*units);
 }
 
 Bytes Ucs2(const std::u16string& text) {
@@ -618,7 +582,9 @@ Bytes HeaderPage(const std::u16string& password, double date) {
   }
   Put32(page, 0x6E, kGeneralSortOrder);
   PutDouble(page, 0x72, date);
-  Rc4(kHeaderKey.data(), kHeaderKey.size(), page.data() + kHeaderCipherStart, kHeaderCipherLength);
+  resources::jet::Rc4(
+      resources::jet::kDefinitionPageKey,
+      std::span<std::uint8_t>(page.data() + kHeaderCipherStart, kHeaderCipherLength));
   const std::uint8_t trailer[] = {0x54, 0x06, 0x00, 0x00, '4', '.', '0', 0x00};
   std::memcpy(page.data() + kHeaderCipherStart + kHeaderCipherLength, trailer, sizeof trailer);
   return page;
@@ -652,26 +618,6 @@ ValueStorage StorageFor(std::size_t size) {
     return ValueStorage::SinglePage;
   }
   return ValueStorage::Chained;
-}
-
-void Rc4(const std::uint8_t* key, std::size_t keyLength, std::uint8_t* data, std::size_t length) {
-  std::array<std::uint8_t, 256> s{};
-  for (std::size_t i = 0; i < 256; ++i) {
-    s[i] = static_cast<std::uint8_t>(i);
-  }
-  std::uint8_t j = 0;
-  for (std::size_t i = 0; i < 256; ++i) {
-    j = static_cast<std::uint8_t>(j + s[i] + key[i % keyLength]);
-    std::swap(s[i], s[j]);
-  }
-  std::uint8_t a = 0;
-  std::uint8_t b = 0;
-  for (std::size_t n = 0; n < length; ++n) {
-    a = static_cast<std::uint8_t>(a + 1);
-    b = static_cast<std::uint8_t>(b + s[a]);
-    std::swap(s[a], s[b]);
-    data[n] ^= s[static_cast<std::uint8_t>(s[a] + s[b])];
-  }
 }
 
 std::vector<std::uint8_t> BuildImagesDatabase(const std::vector<ImageRow>& rows,

@@ -67,7 +67,4 @@ std::vector<std::uint8_t> BuildImagesDatabase(const std::vector<ImageRow>& rows,
 void WriteImagesDatabase(const std::filesystem::path& path, const std::vector<ImageRow>& rows,
                          const Options& options = {});
 
-// RC4 over `data` in place (the cipher of the database definition page and of encoded pages).
-void Rc4(const std::uint8_t* key, std::size_t keyLength, std::uint8_t* data, std::size_t length);
-
 }  // namespace jetwriter

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "PageCodec.h"
 #include "platform/Error.h"
 
 namespace resources::jet {
@@ -23,7 +24,6 @@ constexpr std::size_t kVersionOffset = 0x14;
 constexpr std::size_t kDatabaseKeyOffset = 0x3E;
 constexpr std::size_t kPasswordOffset = 0x42;
 constexpr std::size_t kCreationDateOffset = 0x72;
-constexpr std::uint8_t kHeaderKey[] = {0xC7, 0xDA, 0x39, 0x6B};
 constexpr char kSignature[] = "Standard Jet DB";
 
 std::uint32_t Le32(const std::uint8_t* p) {
@@ -35,71 +35,7 @@ std::uint32_t Le32(const std::uint8_t* p) {
   throw platform::RuntimeError("Unrecognized database format '" + path + "'.");
 }
 
-// Decodes UTF-8 into UTF-16 code units; false for text that is not valid UTF-8.
-bool ToUtf16(std::string_view text, std::u16string& out) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::uint32_t code = 0;
-    std::size_t extra = 0;
-    if (lead < 0x80) {
-      code = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-      code = lead & 0x1F;
-      extra = 1;
-    } else if ((lead & 0xF0) == 0xE0) {
-      code = lead & 0x0F;
-      extra = 2;
-    } else if ((lead & 0xF8) == 0xF0) {
-      code = lead & 0x07;
-      extra = 3;
-    } else {
-      return false;
-    }
-    if (i + extra >= text.size() && extra != 0)
-      return false;
-    for (std::size_t k = 1; k <= extra; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80)
-        return false;
-      code = code << 6 | (next & 0x3F);
-    }
-    static constexpr std::uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-    if (code < kSmallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-      return false;
-    }
-    if (code >= 0x10000) {
-      code -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(code));
-    }
-    i += extra + 1;
-  }
-  return true;
-}
-
 }  // namespace
-
-void Rc4(std::span<const std::uint8_t> key, std::span<std::uint8_t> data) {
-  std::uint8_t state[256];
-  for (int i = 0; i < 256; ++i)
-    state[i] = static_cast<std::uint8_t>(i);
-  std::uint8_t j = 0;
-  for (int i = 0; i < 256; ++i) {
-    j = static_cast<std::uint8_t>(j + state[i] + key[static_cast<std::size_t>(i) % key.size()]);
-    std::swap(state[i], state[j]);
-  }
-  std::uint8_t x = 0;
-  std::uint8_t y = 0;
-  for (std::uint8_t& byte : data) {
-    x = static_cast<std::uint8_t>(x + 1);
-    y = static_cast<std::uint8_t>(y + state[x]);
-    std::swap(state[x], state[y]);
-    byte ^= state[static_cast<std::uint8_t>(state[x] + state[y])];
-  }
-}
 
 DefinitionPage DefinitionPage::Read(const std::string& path) {
   struct stat info {};
@@ -155,7 +91,7 @@ DefinitionPage DefinitionPage::Parse(std::span<const std::uint8_t> head, std::ui
   std::memcpy(header, head.data(), kHeadLength);
   const std::size_t encrypted =
       page.format_ == Format::kJet3 ? kJet3EncryptedLength : kJet4EncryptedLength;
-  Rc4(kHeaderKey, std::span<std::uint8_t>(header + kEncryptedStart, encrypted));
+  Rc4(kDefinitionPageKey, std::span<std::uint8_t>(header + kEncryptedStart, encrypted));
 
   page.databaseKey_ = Le32(header + kDatabaseKeyOffset);
   if (page.format_ == Format::kJet3) {
@@ -190,22 +126,22 @@ bool DefinitionPage::HasPassword() const {
 bool DefinitionPage::PasswordMatches(std::string_view password) const {
   if (format_ == Format::kJet3) {
     // One byte a character: characters up to U+00FF stand for themselves.
-    std::u16string units;
-    if (!ToUtf16(password, units) || units.size() > 20)
+    const std::optional<std::u16string> units = Utf8ToUtf16(password);
+    if (!units || units->size() > 20)
       return false;
     for (std::size_t i = 0; i < 20; ++i) {
-      const char16_t given = i < units.size() ? units[i] : 0;
+      const char16_t given = i < units->size() ? (*units)[i] : 0;
       if (given > 0xFF || password_[i] != given)
         return false;
     }
     return true;
   }
-  std::u16string units;
-  if (!ToUtf16(password, units) || units.size() > 20)
+  const std::optional<std::u16string> units = Utf8ToUtf16(password);
+  if (!units || units->size() > 20)
     return false;
   for (std::size_t i = 0; i < 20; ++i) {
     const char16_t stored = static_cast<char16_t>(password_[2 * i] | password_[2 * i + 1] << 8);
-    const char16_t given = i < units.size() ? units[i] : 0;
+    const char16_t given = i < units->size() ? (*units)[i] : 0;
     if (stored != given)
       return false;
   }

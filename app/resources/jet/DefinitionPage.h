@@ -43,7 +43,4 @@ class DefinitionPage {
   std::array<std::uint8_t, 40> password_{};
 };
 
-// RC4 over `data` in place, the cipher Jet uses for page 0's header and for encoded pages.
-void Rc4(std::span<const std::uint8_t> key, std::span<std::uint8_t> data);
-
 }  // namespace resources::jet

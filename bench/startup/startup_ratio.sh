@@ -9,6 +9,13 @@ build="$(cd "${1:-$root/build}" && pwd)"
 runs="${2:-15}"
 bin="$build/bin"
 
+# The program starts as a user sees it: with the demo resource database and its password in a
+# keyring, so that it shows its background and no message box.
+if [ -z "${OZK_KEYRING_SESSION:-}" ]; then
+  OZK_KEYRING_DIR="$build/keyring" exec "$root/tools/setup/with-keyring.sh" "$0" "$build" "$runs"
+fi
+"$root/tools/setup/make-demo-database.sh" "$bin" >/dev/null
+
 . "$root/tools/setup/xvfb-session.sh"
 xvfb_start 1280x1024x24
 work=$(mktemp -d)

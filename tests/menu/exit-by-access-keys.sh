@@ -67,19 +67,14 @@ xdotool key --clearmodifiers alt+f
 sleep 0.5
 xdotool key --clearmodifiers x
 
-for _ in $(seq 1 100); do
-  if ! kill -0 "$pid" 2>/dev/null; then
-    status=0
-    wait "$pid" || status=$?
-    pid=""
-    if [ "$status" -ne 0 ]; then
-      echo "the program ended with status $status" >&2
-      exit 1
-    fi
-    echo "ended with status 0"
-    exit 0
-  fi
-  sleep 0.1
-done
-echo "the program still runs after Alt+F, X" >&2
-exit 1
+if ! xvfb_wait_exit "$pid" 10; then
+  echo "the program still runs after Alt+F, X" >&2
+  exit 1
+fi
+pid=""
+status=$XVFB_EXIT_STATUS
+if [ "$status" -ne 0 ]; then
+  echo "the program ended with status $status" >&2
+  exit 1
+fi
+echo "ended with status 0"

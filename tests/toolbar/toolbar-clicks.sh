@@ -85,15 +85,8 @@ sleep 2
 import -window root -crop 700x90+0+0 "$shot_dir/toolbar-screenshot.png" 2>/dev/null
 
 xdotool click 1
-for _ in $(seq 1 50); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$pid" 2>/dev/null; then
-  fail "a click on position 27 did not end the program"
-fi
-wait "$pid"
-status=$?
+xvfb_wait_exit "$pid" 5 || fail "a click on position 27 did not end the program"
+status=$XVFB_EXIT_STATUS
 pid=""
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
 echo "PASS"

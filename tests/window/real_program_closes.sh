@@ -26,16 +26,8 @@ kill -0 "$pid" || { echo "the program ended on its own"; exit 1; }
 
 xdotool windowactivate --sync "$window" 2>/dev/null || true
 xdotool key --clearmodifiers alt+F4
-for _ in $(seq 1 100); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$pid" 2>/dev/null; then
-  echo "the program still runs after its window was closed"
-  exit 1
-fi
-wait "$pid"
-status=$?
+xvfb_wait_exit "$pid" 10 || { echo "the program still runs after its window was closed"; exit 1; }
+status=$XVFB_EXIT_STATUS
 [ "$status" -eq 0 ] || { echo "exit status $status"; exit 1; }
 [ ! -e "$workdir/pictemp" ] || { echo "pictemp left behind"; exit 1; }
 echo "closed with status 0"

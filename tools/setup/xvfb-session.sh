@@ -6,6 +6,9 @@
 #   xvfb_open_main_window S  waits up to S seconds for the main window, answering the
 #                            start-up message box (titled "ozKALDRA") whenever it is up;
 #                            prints the main window's id
+#   xvfb_wait_exit PID S     waits up to S seconds for the started program PID to end and
+#                            sets XVFB_EXIT_STATUS to its exit status; fails when it still
+#                            runs. Call it in the shell that started PID, not in $(...).
 #   xvfb_stop                ends the Xvfb started here
 
 xvfb_start() {
@@ -80,6 +83,20 @@ xvfb_open_main_window() {
     sleep 0.1
   done
   echo "xvfb_open_main_window: the main window did not open" >&2
+  return 1
+}
+
+xvfb_wait_exit() {
+  local pid="$1" seconds="${2:-10}" i
+  XVFB_EXIT_STATUS=""
+  for i in $(seq 1 $((seconds * 10))); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      XVFB_EXIT_STATUS=0
+      wait "$pid" || XVFB_EXIT_STATUS=$?
+      return 0
+    fi
+    sleep 0.1
+  done
   return 1
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "Layout.h"
+#include "QtText.h"
 
 class QMainWindow;
 class QMdiArea;
@@ -20,10 +21,6 @@ class QStatusBar;
 class QToolBar;
 
 namespace platform::qt {
-
-inline QString ToQString(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // The image list: never drawn itself, holds pictures by 1-based index and by key.
 class ImageList {

@@ -4,13 +4,12 @@
 
 #include "CredentialStore.h"
 #include "Error.h"
+#include "QtText.h"
 
 namespace platform {
 namespace {
 
-QString ToQString(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+using qt::ToQString;
 
 // Starts the job and waits for its end. QtKeychain reports only through its finished signal,
 // so a local loop runs until then.

@@ -29,7 +29,6 @@ class ImageList {
   int Count() const;
   QIcon Picture(int index) const;              // 1-based; null icon when out of range
   int IndexOfKey(std::string_view key) const;  // 0 when no entry has the key
-  std::string_view Name() const { return settings_.name; }
   const ImageListSettings& Settings() const { return settings_; }
 
  private:

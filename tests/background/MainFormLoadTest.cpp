@@ -480,7 +480,10 @@ INSTANTIATE_TEST_SUITE_P(Rows, FailureTable, ::testing::ValuesIn(kFailures),
 // --- Files in place before the step ---------------------------------------------------------
 
 TEST_F(BackgroundStep, EmptiesALongerPictempBeforeWritingIt) {
-  WriteFile(Pictemp(), Pattern(50'000));
+  // Longer than the picture, so that any byte the open did not clear would still follow the
+  // picture when the file is loaded; a shorter file would be hidden by the bytes written over it.
+  const std::size_t pictureSize = database().images["BG1024"].bytes.size();
+  WriteFile(Pictemp(), Pattern(pictureSize + 50'000));
   Run();
   EXPECT_THAT(MessageBoxes(), ElementsAre());
   EXPECT_EQ(loadedBytes, database().images["BG1024"].bytes);

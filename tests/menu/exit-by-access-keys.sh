@@ -6,10 +6,11 @@ set -euo pipefail
 program="$(realpath "$1")"
 session="$(realpath "$2")"
 
+# The build's own packages include these: without one the setup failed, and the test with it.
 for tool in Xvfb xdotool xdpyinfo; do
   if ! command -v "$tool" >/dev/null; then
-    echo "skipped: $tool is not installed"
-    exit 77
+    echo "$tool is missing: tools/setup/install-deps.sh installs it" >&2
+    exit 1
   fi
 done
 

@@ -207,9 +207,7 @@ TEST_F(TbMenu, PicturesFromTheImageList) {
 // number belongs to exactly one menu item.
 TEST(TbMenuKeys, MirrorMenuItemsByHelpContext) {
   const auto menu = layout::MenuTree();
-  if (menu.size() < 202) {
-    GTEST_SKIP() << "the menu tree is not complete on this build";
-  }
+  ASSERT_EQ(menu.size(), 202U) << "every help context number must be there to be matched";
   const std::set<std::string_view> ownKeys{"a1000", "a2000", "a3000", "a3001", "a3002", "a4000"};
   int mirrored = 0;
   for (const ToolbarButton& button : layout::TbMenu().buttons) {

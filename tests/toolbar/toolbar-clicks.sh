@@ -8,9 +8,10 @@ bin_dir="$1"
 source_dir="$2"
 shot_dir="${3:-$PWD}"
 
+# The build's own packages include both: without them the setup failed, and the test with it.
 if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
-  echo "Xvfb or xdotool is missing: skipped"
-  exit 77
+  echo "Xvfb or xdotool is missing: tools/setup/install-deps.sh installs them" >&2
+  exit 1
 fi
 . "$source_dir/tools/setup/xvfb-session.sh"
 

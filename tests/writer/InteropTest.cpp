@@ -430,11 +430,9 @@ class Interop : public ::testing::TestWithParam<std::size_t> {};
 
 // Each database is written once and read by both readers.
 TEST_P(Interop, BothReadersReadWhatWasWritten) {
+  // Both readers are among the build's own dependencies: a missing one is a failed setup.
   const bool mdbtools = OnPath("mdb-export");
   const bool mdbReader = HaveMdbReader();
-  if (!mdbtools && !mdbReader) {
-    GTEST_SKIP() << "neither mdbtools nor mdb-reader is installed (tools/setup/install-deps.sh)";
-  }
   const Fixture f = MakeFixture(GetParam());
   std::string pattern = (fs::temp_directory_path() / "jetwriter-interop-XXXXXX").string();
   const fs::path dir = mkdtemp(pattern.data());
@@ -453,11 +451,10 @@ TEST_P(Interop, BothReadersReadWhatWasWritten) {
     ADD_FAILURE() << "mdb-reader is not installed: run tools/setup/install-npm.sh";
   }
   const std::string rcdump = (fs::path(OZK_MKRESOURCES).parent_path() / "rcdump").string();
-  if (fs::exists(rcdump)) {
+  ASSERT_TRUE(fs::exists(rcdump)) << "rcdump is built with every build: " << rcdump;
+  {
     SCOPED_TRACE("rcdump");
     CheckRcdump(f, file, rcdump);
-  } else {
-    std::cout << "this project's reader is not built here (" << rcdump << "): not checked\n";
   }
   fs::remove_all(dir);
 }
@@ -469,9 +466,8 @@ INSTANTIATE_TEST_SUITE_P(Databases, Interop, ::testing::Range<std::size_t>(0, st
 
 // The command itself, with the password from a file, gives what the library gives.
 TEST(MkResourcesCommand, WritesADatabaseThatBothReadersRead) {
-  if (!OnPath("mdb-export") || !HaveMdbReader()) {
-    GTEST_SKIP() << "mdbtools or mdb-reader is not installed";
-  }
+  ASSERT_TRUE(OnPath("mdb-export")) << "mdbtools is not installed (tools/setup/install-deps.sh)";
+  ASSERT_TRUE(HaveMdbReader()) << "mdb-reader is not installed (tools/setup/install-npm.sh)";
   std::string pattern = (fs::temp_directory_path() / "mkresources-XXXXXX").string();
   const fs::path dir = mkdtemp(pattern.data());
   const Bytes picture = Pattern(9000, 71);

@@ -49,17 +49,15 @@ if [ -n "$stored" ] && [[ "$output" == *"$stored"* ]]; then
 fi
 [ -z "$(ls -A "$TMPDIR")" ] || fail "temporary files were left: $(ls -A "$TMPDIR")"
 [ "$(stat -c %a "$fresh/resources.rc" 2>/dev/null)" = 600 ] || fail "the database is not private"
-if [ -d "$interop/node_modules/mdb-reader" ] && command -v node > /dev/null; then
-  json="$(node "$interop/mdb-read.mjs" "$fresh/resources.rc" 2>&1 || true)"
-  [[ "$json" == *"\"password\":\"$stored\""* ]] || fail "mdb-reader reads another password"
-  for name in BG800 BG1024; do
-    sum="$(sha256sum < "$bin/backgrounds/$name.jpg" | cut -d' ' -f1)"
-    [[ "$json" == *"\"ParamName\":\"$name\",\"ParamType\":1,\"ParamValue\":{\"size\":$(stat -c %s "$bin/backgrounds/$name.jpg"),\"sha256\":\"$sum\"}"* ]] ||
-      fail "$name does not hold its picture"
-  done
-else
-  echo "mdb-reader is not installed: the database's contents were not checked"
-fi
+[ -d "$interop/node_modules/mdb-reader" ] && command -v node > /dev/null ||
+  fail "mdb-reader is not installed: tools/setup/install-npm.sh installs it"
+json="$(node "$interop/mdb-read.mjs" "$fresh/resources.rc" 2>&1 || true)"
+[[ "$json" == *"\"password\":\"$stored\""* ]] || fail "mdb-reader reads another password"
+for name in BG800 BG1024; do
+  sum="$(sha256sum < "$bin/backgrounds/$name.jpg" | cut -d' ' -f1)"
+  [[ "$json" == *"\"ParamName\":\"$name\",\"ParamType\":1,\"ParamValue\":{\"size\":$(stat -c %s "$bin/backgrounds/$name.jpg"),\"sha256\":\"$sum\"}"* ]] ||
+    fail "$name does not hold its picture"
+done
 
 # A second run leaves the database and the setting alone.
 before="$(stat -c %i:%Y "$fresh/resources.rc" 2>/dev/null || true)"

@@ -88,7 +88,6 @@ struct MdiForm::Impl {
   const double twipsPerPixel = CurrentTwipsPerPixel();
   QMainWindow window;
   Workspace* workspace = nullptr;
-  qt::ImageList imageList;
   QToolBar* toolbar = nullptr;
   QStatusBar* statusBar = nullptr;
   PictureRef picture;  // the form's own reference to its background picture
@@ -99,7 +98,7 @@ struct MdiForm::Impl {
   std::function<void(const ToolbarButtonRef&)> onToolbarButtonClick;
 };
 
-MdiForm::Impl::Impl(const MdiFormLayout& stored) : layout(stored), imageList(stored.imageList) {
+MdiForm::Impl::Impl(const MdiFormLayout& stored) : layout(stored) {
   const FormProperties& form = layout.form;
   window.setObjectName(ToQString(form.name));
   window.setWindowTitle(ToQString(form.caption));
@@ -114,17 +113,14 @@ MdiForm::Impl::Impl(const MdiFormLayout& stored) : layout(stored), imageList(sto
   workspace->setBackground(ToQColor(form.backColor, window.palette()));
   window.setCentralWidget(workspace);
 
-  // Controls in stored order. The image list is never drawn; a plain object carries its name.
-  auto* imageListObject = new QObject(&window);
-  imageListObject->setObjectName(ToQString(layout.imageList.name));
-
+  // Controls in stored order; the toolbar finds the image list by its name.
+  new qt::ImageListControl(layout.imageList, window);
   statusBar = qt::BuildStatusBar(window, layout.statusBar, twipsPerPixel);
-  toolbar = qt::BuildToolbar(window, layout.toolbar, imageList, twipsPerPixel,
-                             [this](std::int16_t index) {
-                               if (onToolbarButtonClick) {
-                                 onToolbarButtonClick(ToolbarButtonRef(index));
-                               }
-                             });
+  toolbar = qt::BuildToolbar(window, layout.toolbar, twipsPerPixel, [this](std::int16_t index) {
+    if (onToolbarButtonClick) {
+      onToolbarButtonClick(ToolbarButtonRef(index));
+    }
+  });
 
   // The picture box and the label sit on the toolbar, clipped by it.
   auto* pictureBox = new QWidget(toolbar);

@@ -4,8 +4,10 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <cmath>
+#include <string>
 
 #include "ControlBuilders.h"
+#include "Error.h"
 
 namespace platform::qt {
 
@@ -17,11 +19,25 @@ int HimetricToPixels(float himetric, double twipsPerPixel) {
   return TwipsToPixels(twips, twipsPerPixel);
 }
 
+// The image list the toolbar's settings name, among the window's own controls.
+const ImageList& FindImageList(const QMainWindow& window, const ToolbarSettings& settings) {
+  const QString name = ToQString(settings.imageList);
+  for (const QObject* control : window.children()) {
+    const auto* list = dynamic_cast<const ImageListControl*>(control);
+    if (list != nullptr && control->objectName() == name) {
+      return list->List();
+    }
+  }
+  throw RuntimeError("The toolbar \"" + std::string(settings.name) + "\" names the image list \"" +
+                     std::string(settings.imageList) +
+                     "\", but the form has no image list of that name");
+}
+
 }  // namespace
 
-QToolBar* BuildToolbar(QMainWindow& window, const ToolbarSettings& settings,
-                       const ImageList& images, double twipsPerPixel,
+QToolBar* BuildToolbar(QMainWindow& window, const ToolbarSettings& settings, double twipsPerPixel,
                        std::function<void(std::int16_t index)> onButtonClick) {
+  const ImageList& images = FindImageList(window, settings);
   auto* toolbar = new QToolBar(&window);
   toolbar->setObjectName(ToQString(settings.name));
   toolbar->setMovable(false);

@@ -51,7 +51,8 @@ QRect ToPixels(const Placement& placement, double twipsPerPixel) {
 }
 
 // The MDI client area: painted in the workspace colour, with the form's picture centred on it
-// at its own size.
+// at its own size in screen pixels, also on a scaled screen: an 800-pixel picture covers 800
+// of the screen's pixels, whatever their number of device-independent ones.
 class Workspace final : public QMdiArea {
  public:
   using QMdiArea::QMdiArea;
@@ -68,10 +69,17 @@ class Workspace final : public QMdiArea {
     if (picture_.isNull()) {
       return;
     }
+    // The ratio is set on the picture itself (a one-time copy while it is shared) so that it
+    // is drawn pixel for pixel, without scaling.
+    const qreal ratio = viewport()->devicePixelRatioF();
+    if (picture_.devicePixelRatio() != ratio) {
+      picture_.setDevicePixelRatio(ratio);
+    }
+    // Centred on a whole screen pixel.
+    const QSize area = (QSizeF(viewport()->size()) * ratio).toSize();
+    const QPointF topLeft(((area.width() - picture_.width()) / 2) / ratio,
+                          ((area.height() - picture_.height()) / 2) / ratio);
     QPainter painter(viewport());
-    const QRect area = viewport()->rect();
-    const QPoint topLeft((area.width() - picture_.width()) / 2,
-                         (area.height() - picture_.height()) / 2);
     painter.drawImage(topLeft, picture_);
   }
 

@@ -102,14 +102,17 @@ class QtRuntime final : public Runtime {
 
   std::string AppPath() override { return QCoreApplication::applicationDirPath().toStdString(); }
 
+  // Both in the screen's own pixels. Qt measures a scaled screen in device-independent pixels
+  // of devicePixelRatio() device pixels each, and normalises its logical resolution by the same
+  // ratio: an 800-pixel screen at 125 % is 640 of them at 96 dots per inch, for 800 pixels at
+  // 120 dots per inch, 12 twips each.
   float ScreenWidth() override {
-    const QScreen* screen = PrimaryScreen();
-    return static_cast<float>(screen->geometry().width()) * ScreenTwipsPerPixelX();
+    const QScreen& screen = *PrimaryScreen();
+    const int pixels = qRound(screen.geometry().width() * screen.devicePixelRatio());
+    return static_cast<float>(pixels) * TwipsPerScreenPixel(screen);
   }
 
-  float ScreenTwipsPerPixelX() override {
-    return static_cast<float>(TwipsPerPixelAt(PrimaryScreen()->logicalDotsPerInchX()));
-  }
+  float ScreenTwipsPerPixelX() override { return TwipsPerScreenPixel(*PrimaryScreen()); }
 
   // The file starts empty: created when missing, emptied when present. It is emptied only
   // after it is known to be a regular file reached without a symbolic link, so that a link or
@@ -188,6 +191,11 @@ class QtRuntime final : public Runtime {
     int descriptor;
     std::string name;
   };
+
+  static float TwipsPerScreenPixel(const QScreen& screen) {
+    return static_cast<float>(
+        TwipsPerPixelAt(screen.logicalDotsPerInchX() * screen.devicePixelRatio()));
+  }
 
   static const QScreen* PrimaryScreen() {
     const QScreen* screen = QGuiApplication::primaryScreen();

@@ -46,7 +46,10 @@ QToolBar* BuildToolbar(QMainWindow& window, const ToolbarSettings& settings, dou
   toolbar->toggleViewAction()->setVisible(false);
   toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
   toolbar->setIconSize(QSize(images.Settings().imageWidth, images.Settings().imageHeight));
-  toolbar->setFixedHeight(TwipsToPixels(settings.placement.height, twipsPerPixel));
+  // One row of the stored height. The height is a minimum, not fixed: in a window too narrow
+  // for every button, the overflow button opens the rest in further rows, which a fixed height
+  // would cut off.
+  toolbar->setMinimumHeight(TwipsToPixels(settings.placement.height, twipsPerPixel));
   // The style's own margins would push 22-pixel buttons past a 24-pixel toolbar.
   toolbar->layout()->setContentsMargins(0, 0, 0, 0);
   window.addToolBar(Qt::TopToolBarArea, toolbar);

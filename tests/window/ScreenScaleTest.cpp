@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QScreen>
 #include <QTest>
-#include <QApplication>
 #include <cstdlib>
 #include <string_view>
 

@@ -5,6 +5,7 @@
 
 #include <QIcon>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -16,7 +17,6 @@
 
 class QMainWindow;
 class QMdiArea;
-class QObject;
 class QStatusBar;
 class QToolBar;
 
@@ -36,15 +36,29 @@ class ImageList {
   QList<QIcon> pictures_;
 };
 
+// The image list as a control of a form: an object that is never drawn, named by its control
+// name, holding the list.
+class ImageListControl final : public QObject {
+ public:
+  ImageListControl(const ImageListSettings& settings, QObject& form) : list_(settings) {
+    setParent(&form);
+    setObjectName(ToQString(settings.name));
+  }
+  const ImageList& List() const { return list_; }
+
+ private:
+  ImageList list_;
+};
+
 // Puts the menu tree onto the window's menu bar. onClick receives the chosen item's name.
 // windowListArea is the MDI area whose child windows the window-list menu shows.
 void BuildMenuBar(QMainWindow& window, QMdiArea& windowListArea, std::span<const MenuItem> items,
                   std::function<void(std::string_view name)> onClick);
 
-// Puts the toolbar along the window's top edge. onButtonClick receives the button's 1-based
-// position, separators counted.
-QToolBar* BuildToolbar(QMainWindow& window, const ToolbarSettings& settings,
-                       const ImageList& images, double twipsPerPixel,
+// Puts the toolbar along the window's top edge, with the pictures of the image list that its
+// settings name among the window's controls; throws RuntimeError when the window has no image
+// list of that name. onButtonClick receives the button's 1-based position, separators counted.
+QToolBar* BuildToolbar(QMainWindow& window, const ToolbarSettings& settings, double twipsPerPixel,
                        std::function<void(std::int16_t index)> onButtonClick);
 
 // Puts the status bar along the window's bottom edge.

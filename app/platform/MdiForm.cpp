@@ -51,7 +51,8 @@ QRect ToPixels(const Placement& placement, double twipsPerPixel) {
 }
 
 // The MDI client area: painted in the workspace colour, with the form's picture centred on it
-// at its own size.
+// at its own size in screen pixels, also on a scaled screen: an 800-pixel picture covers 800
+// of the screen's pixels, whatever their number of device-independent ones.
 class Workspace final : public QMdiArea {
  public:
   using QMdiArea::QMdiArea;
@@ -68,10 +69,17 @@ class Workspace final : public QMdiArea {
     if (picture_.isNull()) {
       return;
     }
+    // The ratio is set on the picture itself (a one-time copy while it is shared) so that it
+    // is drawn pixel for pixel, without scaling.
+    const qreal ratio = viewport()->devicePixelRatioF();
+    if (picture_.devicePixelRatio() != ratio) {
+      picture_.setDevicePixelRatio(ratio);
+    }
+    // Centred on a whole screen pixel.
+    const QSize area = (QSizeF(viewport()->size()) * ratio).toSize();
+    const QPointF topLeft(((area.width() - picture_.width()) / 2) / ratio,
+                          ((area.height() - picture_.height()) / 2) / ratio);
     QPainter painter(viewport());
-    const QRect area = viewport()->rect();
-    const QPoint topLeft((area.width() - picture_.width()) / 2,
-                         (area.height() - picture_.height()) / 2);
     painter.drawImage(topLeft, picture_);
   }
 
@@ -88,7 +96,6 @@ struct MdiForm::Impl {
   const double twipsPerPixel = CurrentTwipsPerPixel();
   QMainWindow window;
   Workspace* workspace = nullptr;
-  qt::ImageList imageList;
   QToolBar* toolbar = nullptr;
   QStatusBar* statusBar = nullptr;
   PictureRef picture;  // the form's own reference to its background picture
@@ -99,7 +106,7 @@ struct MdiForm::Impl {
   std::function<void(const ToolbarButtonRef&)> onToolbarButtonClick;
 };
 
-MdiForm::Impl::Impl(const MdiFormLayout& stored) : layout(stored), imageList(stored.imageList) {
+MdiForm::Impl::Impl(const MdiFormLayout& stored) : layout(stored) {
   const FormProperties& form = layout.form;
   window.setObjectName(ToQString(form.name));
   window.setWindowTitle(ToQString(form.caption));
@@ -114,17 +121,14 @@ MdiForm::Impl::Impl(const MdiFormLayout& stored) : layout(stored), imageList(sto
   workspace->setBackground(ToQColor(form.backColor, window.palette()));
   window.setCentralWidget(workspace);
 
-  // Controls in stored order. The image list is never drawn; a plain object carries its name.
-  auto* imageListObject = new QObject(&window);
-  imageListObject->setObjectName(ToQString(layout.imageList.name));
-
+  // Controls in stored order; the toolbar finds the image list by its name.
+  new qt::ImageListControl(layout.imageList, window);
   statusBar = qt::BuildStatusBar(window, layout.statusBar, twipsPerPixel);
-  toolbar = qt::BuildToolbar(window, layout.toolbar, imageList, twipsPerPixel,
-                             [this](std::int16_t index) {
-                               if (onToolbarButtonClick) {
-                                 onToolbarButtonClick(ToolbarButtonRef(index));
-                               }
-                             });
+  toolbar = qt::BuildToolbar(window, layout.toolbar, twipsPerPixel, [this](std::int16_t index) {
+    if (onToolbarButtonClick) {
+      onToolbarButtonClick(ToolbarButtonRef(index));
+    }
+  });
 
   // The picture box and the label sit on the toolbar, clipped by it.
   auto* pictureBox = new QWidget(toolbar);

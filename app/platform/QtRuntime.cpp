@@ -8,10 +8,10 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <vector>
 
 #include "ControlBuilders.h"
 #include "Error.h"
@@ -91,6 +91,9 @@ int OpenRegularFile(const std::string& fileName, int flags) {
 
 class QtRuntime final : public Runtime {
  public:
+  // A write past the process's file-size limit then fails with EFBIG, which the Put that made
+  // it reports, instead of ending the process with SIGXFSZ.
+  QtRuntime() { std::signal(SIGXFSZ, SIG_IGN); }
   ~QtRuntime() override {
     for (const auto& [number, file] : files_) {
       ::close(file.descriptor);
@@ -99,14 +102,17 @@ class QtRuntime final : public Runtime {
 
   std::string AppPath() override { return QCoreApplication::applicationDirPath().toStdString(); }
 
+  // Both in the screen's own pixels. Qt measures a scaled screen in device-independent pixels
+  // of devicePixelRatio() device pixels each, and normalises its logical resolution by the same
+  // ratio: an 800-pixel screen at 125 % is 640 of them at 96 dots per inch, for 800 pixels at
+  // 120 dots per inch, 12 twips each.
   float ScreenWidth() override {
-    const QScreen* screen = PrimaryScreen();
-    return static_cast<float>(screen->geometry().width()) * ScreenTwipsPerPixelX();
+    const QScreen& screen = *PrimaryScreen();
+    const int pixels = qRound(screen.geometry().width() * screen.devicePixelRatio());
+    return static_cast<float>(pixels) * TwipsPerScreenPixel(screen);
   }
 
-  float ScreenTwipsPerPixelX() override {
-    return static_cast<float>(TwipsPerPixelAt(PrimaryScreen()->logicalDotsPerInchX()));
-  }
+  float ScreenTwipsPerPixelX() override { return TwipsPerScreenPixel(*PrimaryScreen()); }
 
   // The file starts empty: created when missing, emptied when present. It is emptied only
   // after it is known to be a regular file reached without a symbolic link, so that a link or
@@ -121,27 +127,28 @@ class QtRuntime final : public Runtime {
       ::close(descriptor);
       throw FileError(code, fileName);
     }
-    files_.emplace(fileNumber, OpenFile{descriptor, fileName, {}});
-    files_.at(fileNumber).buffer.reserve(kBufferSize);
+    files_.emplace(fileNumber, OpenFile{descriptor, fileName});
   }
 
-  // Bytes are gathered in the file's buffer and written when it fills and at Close, so that
-  // many small writes cost few system calls. A write that fails is reported by the Put or the
-  // Close that made it; the file then stays open, holding the bytes written so far.
+  // The bytes go to the file before Put returns, so that a failure leaves the file holding
+  // everything delivered before it and is reported by the Put that met it. A write that fails
+  // part way keeps the bytes the system took; the file stays open.
   void Put(int fileNumber, std::span<const std::uint8_t> bytes) override {
-    OpenFile& file = Find(fileNumber);
-    if (file.buffer.size() + bytes.size() > kBufferSize) {
-      Flush(file);
+    const OpenFile& file = Find(fileNumber);
+    while (!bytes.empty()) {
+      const ssize_t written = ::write(file.descriptor, bytes.data(), bytes.size());
+      if (written < 0) {
+        if (errno == EINTR) {
+          continue;
+        }
+        throw FileError(errno, file.name);
+      }
+      bytes = bytes.subspan(static_cast<std::size_t>(written));
     }
-    if (bytes.size() >= kBufferSize) {
-      WriteAll(file, bytes);
-      return;
-    }
-    file.buffer.insert(file.buffer.end(), bytes.begin(), bytes.end());
   }
 
   void Close(int fileNumber) override {
-    Flush(Find(fileNumber));
+    Find(fileNumber);
     const OpenFile file = std::move(files_.extract(fileNumber).mapped());
     if (::close(file.descriptor) != 0) {
       throw FileError(errno, file.name);
@@ -169,6 +176,8 @@ class QtRuntime final : public Runtime {
         (buttons & msgbox::kInformation) ? QMessageBox::Information : QMessageBox::NoIcon;
     QMessageBox box(icon, QString::fromStdString(title), QString::fromStdString(prompt),
                     QMessageBox::Ok);
+    // A description may hold a path or a provider's text with "<" in it: never markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
   }
 
@@ -178,44 +187,14 @@ class QtRuntime final : public Runtime {
   }
 
  private:
-  static constexpr std::size_t kBufferSize = 64 * 1024;
-
   struct OpenFile {
     int descriptor;
     std::string name;
-    std::vector<std::uint8_t> buffer;
   };
 
-  static void WriteAll(const OpenFile& file, std::span<const std::uint8_t> bytes) {
-    while (!bytes.empty()) {
-      const ssize_t written = ::write(file.descriptor, bytes.data(), bytes.size());
-      if (written < 0) {
-        if (errno == EINTR) {
-          continue;
-        }
-        throw FileError(errno, file.name);
-      }
-      bytes = bytes.subspan(static_cast<std::size_t>(written));
-    }
-  }
-
-  // Writes out the buffer; on a failure the bytes not yet written stay in it.
-  static void Flush(OpenFile& file) {
-    std::span<const std::uint8_t> pending(file.buffer);
-    while (!pending.empty()) {
-      const ssize_t written = ::write(file.descriptor, pending.data(), pending.size());
-      if (written < 0) {
-        if (errno == EINTR) {
-          continue;
-        }
-        const int code = errno;
-        file.buffer.erase(file.buffer.begin(),
-                          file.buffer.end() - static_cast<std::ptrdiff_t>(pending.size()));
-        throw FileError(code, file.name);
-      }
-      pending = pending.subspan(static_cast<std::size_t>(written));
-    }
-    file.buffer.clear();
+  static float TwipsPerScreenPixel(const QScreen& screen) {
+    return static_cast<float>(
+        TwipsPerPixelAt(screen.logicalDotsPerInchX() * screen.devicePixelRatio()));
   }
 
   static const QScreen* PrimaryScreen() {

@@ -4,8 +4,10 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <cmath>
+#include <string>
 
 #include "ControlBuilders.h"
+#include "Error.h"
 
 namespace platform::qt {
 
@@ -17,11 +19,25 @@ int HimetricToPixels(float himetric, double twipsPerPixel) {
   return TwipsToPixels(twips, twipsPerPixel);
 }
 
+// The image list the toolbar's settings name, among the window's own controls.
+const ImageList& FindImageList(const QMainWindow& window, const ToolbarSettings& settings) {
+  const QString name = ToQString(settings.imageList);
+  for (const QObject* control : window.children()) {
+    const auto* list = dynamic_cast<const ImageListControl*>(control);
+    if (list != nullptr && control->objectName() == name) {
+      return list->List();
+    }
+  }
+  throw RuntimeError("The toolbar \"" + std::string(settings.name) + "\" names the image list \"" +
+                     std::string(settings.imageList) +
+                     "\", but the form has no image list of that name");
+}
+
 }  // namespace
 
-QToolBar* BuildToolbar(QMainWindow& window, const ToolbarSettings& settings,
-                       const ImageList& images, double twipsPerPixel,
+QToolBar* BuildToolbar(QMainWindow& window, const ToolbarSettings& settings, double twipsPerPixel,
                        std::function<void(std::int16_t index)> onButtonClick) {
+  const ImageList& images = FindImageList(window, settings);
   auto* toolbar = new QToolBar(&window);
   toolbar->setObjectName(ToQString(settings.name));
   toolbar->setMovable(false);
@@ -30,7 +46,10 @@ QToolBar* BuildToolbar(QMainWindow& window, const ToolbarSettings& settings,
   toolbar->toggleViewAction()->setVisible(false);
   toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
   toolbar->setIconSize(QSize(images.Settings().imageWidth, images.Settings().imageHeight));
-  toolbar->setFixedHeight(TwipsToPixels(settings.placement.height, twipsPerPixel));
+  // One row of the stored height. The height is a minimum, not fixed: in a window too narrow
+  // for every button, the overflow button opens the rest in further rows, which a fixed height
+  // would cut off.
+  toolbar->setMinimumHeight(TwipsToPixels(settings.placement.height, twipsPerPixel));
   // The style's own margins would push 22-pixel buttons past a 24-pixel toolbar.
   toolbar->layout()->setContentsMargins(0, 0, 0, 0);
   window.addToolBar(Qt::TopToolBarArea, toolbar);

@@ -45,7 +45,7 @@ std::string QuoteConnectionValue(std::string_view value) {
 
 std::string BuildConnectionString(std::string_view databasePath, std::string_view password) {
   std::string text = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=";
-  text += databasePath;
+  text += QuoteConnectionValue(databasePath);
   text += ";Persist Security Info=False;Jet OLEDB:Database Password = ";
   text += QuoteConnectionValue(password);
   return text;

@@ -12,7 +12,8 @@ namespace resources {
 std::string QuoteConnectionValue(std::string_view value);
 
 // The resource database's connection string: the Jet 4.0 provider, the database path, and the
-// database password as the last key.
+// database password as the last key. The path and the password are each quoted as above, so
+// that a directory or a password holding ";" or a quote is read back as written.
 std::string BuildConnectionString(std::string_view databasePath, std::string_view password);
 
 }  // namespace resources

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QToolBar>
 
 #include "ControlBuilders.h"
 #include "layout/Layout.h"
@@ -19,12 +20,16 @@ void BM_BuildImageList2(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildImageList2)->Unit(benchmark::kMillisecond);
 
+// The toolbar finds the image list among the window's controls: one window holds it, and each
+// round builds the toolbar on it and removes it again.
 void BM_BuildTbMenu(benchmark::State& state) {
-  const platform::qt::ImageList list(layout::ImageList2());
+  QMainWindow window;
+  new platform::qt::ImageListControl(layout::ImageList2(), window);
   for (auto _ : state) {
-    QMainWindow window;
-    benchmark::DoNotOptimize(
-        platform::qt::BuildToolbar(window, layout::TbMenu(), list, 15.0, [](std::int16_t) {}));
+    QToolBar* toolbar =
+        platform::qt::BuildToolbar(window, layout::TbMenu(), 15.0, [](std::int16_t) {});
+    benchmark::DoNotOptimize(toolbar);
+    delete toolbar;
   }
 }
 BENCHMARK(BM_BuildTbMenu)->Unit(benchmark::kMillisecond);

@@ -280,6 +280,27 @@ TEST_F(BackgroundStep, CopiesTheLargestValueWithTheCounterAtItsTop) {
   EXPECT_EQ(form.Picture()->Width(), 64);
 }
 
+// A value whose reading fails part way: what the data layer delivered before the failure is in
+// the file, although it is never closed.
+TEST_F(BackgroundStep, KeepsEveryDeliveredByteWhenAChunkRequestFailsPartWay) {
+  const ado::Bytes value = Pattern(5500);
+  database().images["BG1024"] = {.bytes = value};
+  // Armed at the third write: the fourth request fails.
+  runtime.Before("Put", [this] {
+    runtime.Before("Put", [this] {
+      runtime.Before("Put", [this] {
+        provider.FailOn("GetChunk", RuntimeError("The value's page chain is broken"));
+      });
+    });
+  });
+  Run();
+
+  EXPECT_THAT(MessageBoxes(), ElementsAre("The value's page chain is broken"));
+  EXPECT_EQ(runtime.Written().size(), 2500u);
+  EXPECT_EQ(ReadFile(Pictemp()), ado::Bytes(value.begin(), value.begin() + 2500));
+  EXPECT_TRUE(HeldOpen(Pictemp()));
+}
+
 // --- The choice by width -------------------------------------------------------------------
 
 struct WidthCase {
@@ -375,11 +396,14 @@ TEST_P(FailureTable, ShowsOneMessageAndLeavesWhatTheFailureReached) {
       ASSERT_TRUE(exists);
       EXPECT_EQ(fs::file_size(pictemp), 0u);
       break;
-    case Left::PartlyWritten:
+    case Left::PartlyWritten: {
+      // Every byte the system took before the failing write, which came before any Close.
       ASSERT_TRUE(exists);
-      EXPECT_GT(fs::file_size(pictemp), 0u);
-      EXPECT_LT(fs::file_size(pictemp), 2500u);
+      const ado::Bytes& value = database().images["BG1024"].bytes;
+      EXPECT_EQ(ReadFile(pictemp), ado::Bytes(value.begin(), value.begin() + 1200));
+      EXPECT_TRUE(runtime.CallsOf("Close").empty());
       break;
+    }
     case Left::Complete:
       ASSERT_TRUE(exists);
       EXPECT_EQ(ReadFile(pictemp), database().images["BG1024"].bytes);
@@ -446,7 +470,7 @@ const FailureCase kFailures[] = {
      [](BackgroundStep& step) {
        step.database().images["BG1024"].bytes = Pattern(2500);
        // From the open on, no file may grow past 1200 bytes: the second request's write
-       // stops short, and the next one fails.
+       // stops short and fails, so the step never reaches Close.
        step.runtime.Before("OpenForBinaryWrite", [&step] {
          std::signal(SIGXFSZ, SIG_IGN);
          rlimit limit{};
@@ -511,6 +535,27 @@ TEST_F(BackgroundStep, ReadsTheDatabaseFromTheProgramDirectoryAndWritesPictempIn
   EXPECT_TRUE(fs::is_empty(runtime.appPath));
   EXPECT_FALSE(fs::exists(Pictemp()));
   ASSERT_NE(form.Picture(), nullptr);
+}
+
+// Program directories whose names the connection string would otherwise misread: each opens the
+// resources.rc inside it.
+TEST_F(BackgroundStep, OpensTheDatabaseInADirectoryOfAnyName) {
+  if (!gJetDatabase) {
+    GTEST_SKIP() << "the path is read back by the real connection-string parser";
+  }
+  for (const char* name : {"semi;colon", "it's", "say \"hi\"", "a'b\"c", " blank ", "x=y"}) {
+    SCOPED_TRACE(name);
+    const fs::path program = fs::path(programDirectory_.path().toStdString()) / name;
+    fs::create_directory(program);
+    runtime = RecordingRuntime(qt.get());
+    runtime.appPath = program.string();
+    database().path = runtime.appPath + "/resources.rc";
+    form = PictureSlot();
+    Run();
+    EXPECT_THAT(MessageBoxes(), ElementsAre());
+    ASSERT_NE(form.Picture(), nullptr);
+    EXPECT_EQ(form.Picture()->Width(), 1024);
+  }
 }
 
 TEST_F(BackgroundStep, QuotesAPasswordThatWouldOtherwiseAddAKey) {

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# xvfb-start.sh OZKALDRA PASSWORD_COMMAND MKRESOURCES OUT_DIR: run inside with-keyring.sh.
-# Starts the real program under Xvfb twice, from a working directory other than its own:
-# once with the right password in the credential store (the window opens with its background
-# and "pictemp" is gone), once with the entry cleared (the message box comes up while the main
-# window is still unmapped, and the window opens after it is answered). Screenshots go to
-# OUT_DIR.
+# xvfb-start.sh OZKALDRA PASSWORD_COMMAND MKRESOURCES OUT_DIR [--scaled]: run inside
+# with-keyring.sh. Starts the real program under Xvfb twice, from a working directory other
+# than its own: once with the right password in the credential store (the window opens with its
+# background and "pictemp" is gone), once with the entry cleared (the message box comes up while
+# the main window is still unmapped, and the window opens after it is answered). Screenshots go
+# to OUT_DIR.
+# With --scaled, it starts the program once on an 800 by 600 screen whose desktop scale is
+# 125 % ("Xft.dpi: 120"): the screen is 800 of its own pixels wide, so the window shows BG800
+# (plain red), and that 800-pixel picture covers the workspace from its left edge to its right.
 set -euo pipefail
 program="$1"
 password_command="$2"
 mkresources="$3"
 out="$4"
+mode="${5:-}"
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/../../tools/setup/xvfb-session.sh"
 mkdir -p "$out"
@@ -36,6 +40,30 @@ printf '%s\n' "$secret" | "$password_command" set >/dev/null 2>&1
 
 fail() { echo "xvfb-start: $*" >&2; exit 1; }
 pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
+
+if [ "$mode" = "--scaled" ]; then
+  xvfb_start 800x600x24
+  xvfb_set_desktop_dpi 120
+  (cd "$scratch/work" && exec "$scratch/program/ozkaldra") &
+  pid=$!
+  window=$(xvfb_wait_window "Orvi Version" 20) || fail "the main window did not open"
+  sleep 1.5
+  import -display "$DISPLAY" -window root "$out/scaled-800.png"
+  if xdotool search --onlyvisible --name '^ozKALDRA$' >/dev/null 2>&1; then
+    fail "a message box came up: $out/scaled-800.png"
+  fi
+  # A row across the workspace, at the screen's left and right edges (the frame's few pixels
+  # aside) and in its centre.
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  row=$((Y + HEIGHT * 2 / 3))
+  red=$(convert "$scratch/bg800.png" -format "%[pixel:p{0,0}]" info:)
+  for x in 4 400 795; do
+    colour=$(pixel "$out/scaled-800.png" "$x" "$row")
+    [ "$colour" = "$red" ] || fail "at ($x, $row) the workspace shows $colour, not BG800's $red"
+  done
+  echo "xvfb-start: ok ($out/scaled-800.png)"
+  exit 0
+fi
 
 xvfb_start 1024x768x24
 main_title="ozKALDRA  - Orvi Version"

@@ -30,7 +30,8 @@ class TbMenu : public ::testing::Test {
 
   void Build(double twipsPerPixel) {
     window_ = std::make_unique<QMainWindow>();
-    toolbar_ = platform::qt::BuildToolbar(*window_, layout::TbMenu(), images_, twipsPerPixel,
+    images_ = &(new platform::qt::ImageListControl(layout::ImageList2(), *window_))->List();
+    toolbar_ = platform::qt::BuildToolbar(*window_, layout::TbMenu(), twipsPerPixel,
                                           [this](std::int16_t index) { clicks_.push_back(index); });
     window_->resize(800, 200);
     window_->show();
@@ -40,7 +41,7 @@ class TbMenu : public ::testing::Test {
   QAction* ActionAt(int position) const { return toolbar_->actions().at(position - 1); }
   QWidget* WidgetAt(int position) const { return toolbar_->widgetForAction(ActionAt(position)); }
 
-  const ImageList images_{layout::ImageList2()};
+  const ImageList* images_ = nullptr;
   std::unique_ptr<QMainWindow> window_;
   QToolBar* toolbar_ = nullptr;
   std::vector<std::int16_t> clicks_;
@@ -181,7 +182,7 @@ TEST_F(TbMenu, PicturesFromTheImageList) {
   std::vector<QImage> seen;
   for (const Expected& e : expected) {
     SCOPED_TRACE(e.position);
-    const int imageIndex = e.imageKey.empty() ? 1 : images_.IndexOfKey(e.imageKey);
+    const int imageIndex = e.imageKey.empty() ? 1 : images_->IndexOfKey(e.imageKey);
     ASSERT_NE(imageIndex, 0);
     EXPECT_EQ(layout::TbMenu().buttons[static_cast<std::size_t>(e.position - 1)].image, imageIndex);
     auto* widget = qobject_cast<QToolButton*>(WidgetAt(e.position));
@@ -189,7 +190,7 @@ TEST_F(TbMenu, PicturesFromTheImageList) {
     ASSERT_FALSE(widget->icon().isNull());
     const QImage drawn = Argb(widget->icon().pixmap(QSize(16, 16), 1.0));
     EXPECT_EQ(drawn.size(), QSize(16, 16));
-    EXPECT_EQ(drawn, Argb(images_.Picture(imageIndex).pixmap(QSize(16, 16), 1.0)));
+    EXPECT_EQ(drawn, Argb(images_->Picture(imageIndex).pixmap(QSize(16, 16), 1.0)));
     for (const QImage& other : seen) {
       EXPECT_NE(drawn, other);
     }

@@ -2,11 +2,15 @@
 # Drives the real program on a private X display: clicks every toolbar position but 27 and
 # checks that the program runs on with its window unchanged, then clicks 27 and checks that
 # the program ends with status 0.
-#   toolbar-clicks.sh BIN_DIR SOURCE_DIR [SCREENSHOT_DIR]
+#   toolbar-clicks.sh BIN_DIR SOURCE_DIR [SCREENSHOT_DIR [--overflow]]
+# With --overflow, the program runs maximized on a 1024-pixel screen at a desktop scale of
+# 200 %, too narrow for its toolbar: the script opens the toolbar's overflow button, clicks the
+# Exit button it shows and checks that the program ends with status 0.
 set -uo pipefail
 bin_dir="$1"
 source_dir="$2"
 shot_dir="${3:-$PWD}"
+mode="${4:-}"
 
 # The build's own packages include both: without them the setup failed, and the test with it.
 if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
@@ -31,6 +35,34 @@ fail() {
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 cd "$work" || exit 1
+
+if [ "$mode" = "--overflow" ]; then
+  xvfb_start 1024x768x24 || fail "no X display"
+  xvfb_set_desktop_dpi 192 || fail "could not set the desktop's scale"
+  "$bin_dir/toolbar-positions" --overflow >positions.txt || fail "could not find the buttons"
+  read -r name ox oy <positions.txt
+  [ "$name" = "overflow" ] || fail "no overflow button in: $(head -n 1 positions.txt)"
+  exit_point=$(awk '$1 == 27 { print $2, $3 }' positions.txt)
+  [ -n "$exit_point" ] || fail "the opened toolbar gives no point for the Exit button"
+  read -r ex ey <<<"$exit_point"
+
+  "$bin_dir/ozkaldra" &
+  pid=$!
+  window=$(xvfb_open_main_window 30) || fail "the main window did not open"
+  sleep 1.5
+  xdotool mousemove --window "$window" "$ox" "$oy" click 1
+  sleep 1
+  kill -0 "$pid" 2>/dev/null || fail "opening the overflow ended the program"
+  import -window root "$shot_dir/toolbar-overflow.png" 2>/dev/null
+  xdotool mousemove --window "$window" "$ex" "$ey" click 1
+  xvfb_wait_exit "$pid" 5 || fail "a click on the Exit button in the overflow did not end it"
+  status=$XVFB_EXIT_STATUS
+  pid=""
+  [ "$status" -eq 0 ] || fail "the program ended with status $status"
+  echo "PASS"
+  exit 0
+fi
+
 xvfb_start || fail "no X display"
 
 "$bin_dir/toolbar-positions" >positions.txt || fail "could not find the buttons"

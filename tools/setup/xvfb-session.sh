@@ -9,6 +9,8 @@
 #   xvfb_wait_exit PID S     waits up to S seconds for the started program PID to end and
 #                            sets XVFB_EXIT_STATUS to its exit status; fails when it still
 #                            runs. Call it in the shell that started PID, not in $(...).
+#   xvfb_set_desktop_dpi DPI gives the display the X resource "Xft.dpi: DPI", a desktop's
+#                            scale (120 is 125 %, 192 is 200 %) for programs started after it
 #   xvfb_stop                ends the Xvfb started here
 
 xvfb_start() {
@@ -98,6 +100,11 @@ xvfb_wait_exit() {
     sleep 0.1
   done
   return 1
+}
+
+xvfb_set_desktop_dpi() {
+  xprop -root -format RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	$1
+"
 }
 
 xvfb_stop() {

@@ -1,6 +1,8 @@
 #include "JetWriter.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -803,6 +805,122 @@ std::vector<std::uint8_t> BuildImagesDatabase(const std::vector<ImageRow>& rows,
   return file;
 }
 
+namespace {
+
+// The temporary file that a signal handler removes: a fixed buffer, since a handler may only
+// make async-signal-safe calls.
+char pendingTemporary[PATH_MAX];
+volatile sig_atomic_t temporaryPending = 0;
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void RemoveTemporaryAndEnd(int signal) {
+  if (temporaryPending != 0) {
+    ::unlink(pendingTemporary);
+  }
+  // The handler was installed with SA_RESETHAND: raising the signal again ends the process
+  // with it once the handler returns, as if it had not been caught.
+  ::raise(signal);
+}
+
+// Creates the hidden temporary file beside the target and, while it lives, removes it when
+// INT, TERM or HUP ends the process. Signals that were ignored stay ignored.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(std::string name) : name_(std::move(name)) {
+    if (name_.size() >= sizeof pendingTemporary) {
+      throw WriteError("the path \"" + name_ + "\" is too long");
+    }
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const int signal : kEndingSignals) {
+      sigaddset(&ending, signal);
+    }
+    sigset_t before;
+    ::sigprocmask(SIG_BLOCK, &ending, &before);
+    fd_ = ::mkstemp(name_.data());
+    const int error = errno;
+    created_ = fd_ >= 0;
+    if (created_) {
+      std::memcpy(pendingTemporary, name_.c_str(), name_.size() + 1);
+      temporaryPending = 1;
+      struct sigaction handler {};
+      handler.sa_handler = RemoveTemporaryAndEnd;
+      handler.sa_flags = SA_RESETHAND;
+      sigemptyset(&handler.sa_mask);
+      for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+        ::sigaction(kEndingSignals[i], nullptr, &saved_[i]);
+        if (saved_[i].sa_handler != SIG_IGN) {
+          ::sigaction(kEndingSignals[i], &handler, nullptr);
+        }
+      }
+    }
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    errno = error;
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  // Closes and removes the file unless it was renamed, and puts the old handlers back.
+  ~TemporaryFile() {
+    if (fd_ >= 0) {
+      ::close(fd_);
+    }
+    if (created_) {
+      if (!renamed_) {
+        ::unlink(name_.c_str());
+      }
+      temporaryPending = 0;
+      for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+        ::sigaction(kEndingSignals[i], &saved_[i], nullptr);
+      }
+    }
+  }
+
+  int fd() const { return fd_; }
+  const std::string& name() const { return name_; }
+
+  // Closes the descriptor; false with errno set when the close reports a failure.
+  bool Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+  // Renames the file over `target`; false with errno set on failure.
+  bool RenameTo(const std::filesystem::path& target) {
+    renamed_ = std::rename(name_.c_str(), target.c_str()) == 0;
+    if (renamed_) {
+      temporaryPending = 0;
+    }
+    return renamed_;
+  }
+
+ private:
+  std::string name_;
+  int fd_ = -1;
+  bool created_ = false;
+  bool renamed_ = false;
+  struct sigaction saved_[std::size(kEndingSignals)]{};
+};
+
+// Makes a rename in `dir` durable: the directory entry reaches the disk, so the new file
+// survives a power cut. File systems that cannot sync a directory say so with EINVAL.
+void SyncDirectory(const std::filesystem::path& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    throw WriteError("cannot open the directory \"" + dir.string() +
+                     "\" to sync it: " + std::strerror(errno));
+  }
+  const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+  const int error = errno;
+  ::close(fd);
+  if (!synced) {
+    throw WriteError("cannot sync the directory \"" + dir.string() + "\": " + std::strerror(error));
+  }
+}
+
+}  // namespace
+
 void WriteImagesDatabase(const std::filesystem::path& path, const std::vector<ImageRow>& rows,
                          const Options& options) {
   const std::vector<std::uint8_t> bytes = BuildImagesDatabase(rows, options);
@@ -813,45 +931,39 @@ void WriteImagesDatabase(const std::filesystem::path& path, const std::vector<Im
   std::string tempName = ".";
   tempName += path.filename().string();
   tempName += ".XXXXXX";
-  std::string temp = (dir / tempName).string();
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) {
+  TemporaryFile temp((dir / tempName).string());
+  if (temp.fd() < 0) {
     throw WriteError("cannot create a temporary file in \"" + dir.string() +
                      "\": " + std::strerror(errno));
   }
   auto fail = [&](const std::string& what, int error) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    throw WriteError(what + ": " + std::strerror(error));
+    throw WriteError(what + " \"" + temp.name() + "\": " + std::strerror(error));
   };
   std::size_t written = 0;
   while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    const ssize_t n = ::write(temp.fd(), bytes.data() + written, bytes.size() - written);
     if (n < 0) {
       if (errno == EINTR) {
         continue;
       }
-      fail("cannot write \"" + temp + "\"", errno);
+      fail("cannot write", errno);
     }
     written += static_cast<std::size_t>(n);
   }
   // The file holds the password in a recoverable form: keep it private when there is one.
-  if (::fchmod(fd, options.password.empty() ? 0644 : 0600) != 0) {
-    fail("cannot set the permissions of \"" + temp + "\"", errno);
+  if (::fchmod(temp.fd(), options.password.empty() ? 0644 : 0600) != 0) {
+    fail("cannot set the permissions of", errno);
   }
-  if (::fsync(fd) != 0) {
-    fail("cannot write \"" + temp + "\"", errno);
+  if (::fsync(temp.fd()) != 0) {
+    fail("cannot write", errno);
   }
-  if (::close(fd) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    throw WriteError("cannot write \"" + temp + "\": " + std::strerror(error));
+  if (!temp.Close()) {
+    fail("cannot write", errno);
   }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    throw WriteError("cannot replace \"" + path.string() + "\": " + std::strerror(error));
+  if (!temp.RenameTo(path)) {
+    throw WriteError("cannot replace \"" + path.string() + "\": " + std::strerror(errno));
   }
+  SyncDirectory(dir);
 }
 
 }  // namespace jetwriter

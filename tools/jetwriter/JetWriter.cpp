@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <limits.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include <span>
 #include <string_view>
 
+#include "SignalCleanup.h"
 #include "resources/jet/PageCodec.h"
 
 namespace jetwriter {
@@ -807,72 +807,43 @@ std::vector<std::uint8_t> BuildImagesDatabase(const std::vector<ImageRow>& rows,
 
 namespace {
 
-// The temporary file that a signal handler removes: a fixed buffer, since a handler may only
-// make async-signal-safe calls.
+// The temporary file that a signal removes: a fixed buffer, since the removal runs in a signal
+// handler.
 char pendingTemporary[PATH_MAX];
 volatile sig_atomic_t temporaryPending = 0;
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-extern "C" void RemoveTemporaryAndEnd(int signal) {
+void RemovePendingTemporary() {
   if (temporaryPending != 0) {
     ::unlink(pendingTemporary);
   }
-  // The handler was installed with SA_RESETHAND: raising the signal again ends the process
-  // with it once the handler returns, as if it had not been caught.
-  ::raise(signal);
 }
 
-// Creates the hidden temporary file beside the target and, while it lives, removes it when
-// INT, TERM or HUP ends the process. Signals that were ignored stay ignored.
+// The hidden temporary file beside the target. While it lives, a signal that ends the process
+// removes it first.
 class TemporaryFile {
  public:
   explicit TemporaryFile(std::string name) : name_(std::move(name)) {
     if (name_.size() >= sizeof pendingTemporary) {
       throw WriteError("the path \"" + name_ + "\" is too long");
     }
-    sigset_t ending;
-    sigemptyset(&ending);
-    for (const int signal : kEndingSignals) {
-      sigaddset(&ending, signal);
-    }
-    sigset_t before;
-    ::sigprocmask(SIG_BLOCK, &ending, &before);
+    const toolcommon::EndingSignalsHeld held;
     fd_ = ::mkstemp(name_.data());
-    const int error = errno;
-    created_ = fd_ >= 0;
-    if (created_) {
+    if (fd_ >= 0) {
       std::memcpy(pendingTemporary, name_.c_str(), name_.size() + 1);
       temporaryPending = 1;
-      struct sigaction handler {};
-      handler.sa_handler = RemoveTemporaryAndEnd;
-      handler.sa_flags = SA_RESETHAND;
-      sigemptyset(&handler.sa_mask);
-      for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-        ::sigaction(kEndingSignals[i], nullptr, &saved_[i]);
-        if (saved_[i].sa_handler != SIG_IGN) {
-          ::sigaction(kEndingSignals[i], &handler, nullptr);
-        }
-      }
     }
-    ::sigprocmask(SIG_SETMASK, &before, nullptr);
-    errno = error;
   }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-  // Closes and removes the file unless it was renamed, and puts the old handlers back.
+  // Closes and removes the file unless it was renamed.
   ~TemporaryFile() {
     if (fd_ >= 0) {
       ::close(fd_);
     }
-    if (created_) {
-      if (!renamed_) {
-        ::unlink(name_.c_str());
-      }
+    if (temporaryPending != 0) {
+      ::unlink(name_.c_str());
       temporaryPending = 0;
-      for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-        ::sigaction(kEndingSignals[i], &saved_[i], nullptr);
-      }
     }
   }
 
@@ -888,19 +859,18 @@ class TemporaryFile {
 
   // Renames the file over `target`; false with errno set on failure.
   bool RenameTo(const std::filesystem::path& target) {
-    renamed_ = std::rename(name_.c_str(), target.c_str()) == 0;
-    if (renamed_) {
-      temporaryPending = 0;
+    const toolcommon::EndingSignalsHeld held;
+    if (std::rename(name_.c_str(), target.c_str()) != 0) {
+      return false;
     }
-    return renamed_;
+    temporaryPending = 0;
+    return true;
   }
 
  private:
+  toolcommon::SignalCleanup cleanup_{RemovePendingTemporary};
   std::string name_;
   int fd_ = -1;
-  bool created_ = false;
-  bool renamed_ = false;
-  struct sigaction saved_[std::size(kEndingSignals)]{};
 };
 
 // Makes a rename in `dir` durable: the directory entry reaches the disk, so the new file

@@ -87,7 +87,7 @@ QString HeldBack(std::string_view service, std::string_view key) {
   const auto locked = qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().at(1));
   if (!locked.isEmpty()) {
     return "the keyring \"" + CollectionLabel(locked.first().path()) +
-           "\" that holds it is locked; unlock it and try again";
+           "\" that holds it is locked; unlock it and try again.";
   }
   if (!unlocked.isEmpty()) {
     return "the entry is still there";

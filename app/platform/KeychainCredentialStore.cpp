@@ -71,10 +71,14 @@ QString CollectionLabel(const QString& itemPath) {
   return qvariant_cast<QDBusVariant>(reply.arguments().first()).variant().toString();
 }
 
-// Why the Secret Service holds back an entry that QtKeychain did not find or did not remove:
-// the collection that holds it is locked. Empty when the service holds no such entry, and when
-// it cannot be asked (another backend then answered, and its answer stands).
-QString HeldBack(std::string_view service, std::string_view key) {
+// What the Secret Service holds under the entry's attributes. Nothing is found also when it
+// cannot be asked: another backend then answered, and its answer stands.
+struct SecretServiceEntry {
+  std::optional<QString> lockedIn;  // the label of a locked collection that holds the entry
+  bool unlocked = false;            // an unlocked item holds it
+};
+
+SecretServiceEntry FindEntry(std::string_view service, std::string_view key) {
   using Attributes = QMap<QString, QString>;
   qDBusRegisterMetaType<Attributes>();
   const Attributes attributes{{"server", ToQString(service)}, {"user", ToQString(key)}};
@@ -85,14 +89,17 @@ QString HeldBack(std::string_view service, std::string_view key) {
   }
   const auto unlocked = qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().at(0));
   const auto locked = qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().at(1));
+  SecretServiceEntry entry;
   if (!locked.isEmpty()) {
-    return "the keyring \"" + CollectionLabel(locked.first().path()) +
-           "\" that holds it is locked; unlock it and try again.";
+    entry.lockedIn = CollectionLabel(locked.first().path());
   }
-  if (!unlocked.isEmpty()) {
-    return "the entry is still there";
-  }
-  return {};
+  entry.unlocked = !unlocked.isEmpty();
+  return entry;
+}
+
+RuntimeError LockedError(const char* action, const QString& collection) {
+  return StoreError(action, "the keyring \"" + collection +
+                                "\" that holds it is locked; unlock it and try again.");
 }
 
 class KeychainCredentialStore final : public CredentialStore {
@@ -102,8 +109,8 @@ class KeychainCredentialStore final : public CredentialStore {
     job.setKey(ToQString(key));
     RunToCompletion(job);
     if (job.error() == QKeychain::EntryNotFound) {
-      if (const QString reason = HeldBack(service, key); !reason.isEmpty()) {
-        throw StoreError("read from", reason);
+      if (const SecretServiceEntry entry = FindEntry(service, key); entry.lockedIn) {
+        throw LockedError("read from", *entry.lockedIn);
       }
       return std::nullopt;
     }
@@ -131,8 +138,12 @@ class KeychainCredentialStore final : public CredentialStore {
     if (job.error() != QKeychain::NoError && job.error() != QKeychain::EntryNotFound) {
       throw StoreError("removed from", job);
     }
-    if (const QString reason = HeldBack(service, key); !reason.isEmpty()) {
-      throw StoreError("removed from", reason);
+    const SecretServiceEntry entry = FindEntry(service, key);
+    if (entry.lockedIn) {
+      throw LockedError("removed from", *entry.lockedIn);
+    }
+    if (entry.unlocked) {
+      throw StoreError("removed from", "the entry is still there.");
     }
   }
 };

@@ -1,6 +1,6 @@
 #include "PasswordLine.h"
 
-#include "jet/PageCodec.h"
+#include "resources/jet/PageCodec.h"
 
 namespace passwordline {
 namespace {

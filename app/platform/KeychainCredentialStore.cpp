@@ -1,5 +1,12 @@
 #include <qt6keychain/keychain.h>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QEventLoop>
+#include <QList>
+#include <QMap>
 #include <QString>
 
 #include "CredentialStore.h"
@@ -22,15 +29,77 @@ void RunToCompletion(QKeychain::Job& job) {
   loop.exec();
 }
 
-RuntimeError StoreError(const char* action, const QKeychain::Job& job) {
+RuntimeError StoreError(const char* action, const QString& detail) {
   std::string description = "The password setting cannot be ";
   description += action;
   description += " the system's credential store";
-  const QString detail = job.errorString();
   if (!detail.isEmpty()) {
     description += ": " + detail.toStdString();
   }
   return RuntimeError(description);
+}
+
+RuntimeError StoreError(const char* action, const QKeychain::Job& job) {
+  return StoreError(action, job.errorString());
+}
+
+// The Secret Service's own answer on an entry. QtKeychain reports an entry in a locked
+// collection as missing, on reading (its unlock prompt cancelled or impossible, as without a
+// display) and on removing (it removes nothing and reports success). The service itself tells
+// a locked entry from a missing one: its search lists locked matches apart. Entries are found
+// by the attributes QtKeychain gives them, "server" for the service and "user" for the key.
+constexpr char kSecretService[] = "org.freedesktop.secrets";
+constexpr char kSecretPath[] = "/org/freedesktop/secrets";
+constexpr int kSecretServiceTimeoutMs = 10000;
+
+QDBusMessage CallSecretService(const QString& path, const QString& interface, const QString& method,
+                               const QList<QVariant>& arguments) {
+  QDBusMessage call = QDBusMessage::createMethodCall(kSecretService, path, interface, method);
+  call.setArguments(arguments);
+  return QDBusConnection::sessionBus().call(call, QDBus::Block, kSecretServiceTimeoutMs);
+}
+
+// The label of the collection that holds the item at `itemPath`, such as "Login".
+QString CollectionLabel(const QString& itemPath) {
+  const QString collection = itemPath.left(itemPath.lastIndexOf('/'));
+  const QDBusMessage reply =
+      CallSecretService(collection, "org.freedesktop.DBus.Properties", "Get",
+                        {QString("org.freedesktop.Secret.Collection"), QString("Label")});
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+    return collection;
+  }
+  return qvariant_cast<QDBusVariant>(reply.arguments().first()).variant().toString();
+}
+
+// What the Secret Service holds under the entry's attributes. Nothing is found also when it
+// cannot be asked: another backend then answered, and its answer stands.
+struct SecretServiceEntry {
+  std::optional<QString> lockedIn;  // the label of a locked collection that holds the entry
+  bool unlocked = false;            // an unlocked item holds it
+};
+
+SecretServiceEntry FindEntry(std::string_view service, std::string_view key) {
+  using Attributes = QMap<QString, QString>;
+  qDBusRegisterMetaType<Attributes>();
+  const Attributes attributes{{"server", ToQString(service)}, {"user", ToQString(key)}};
+  const QDBusMessage reply = CallSecretService(kSecretPath, "org.freedesktop.Secret.Service",
+                                               "SearchItems", {QVariant::fromValue(attributes)});
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2) {
+    return {};
+  }
+  const auto unlocked = qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().at(0));
+  const auto locked = qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().at(1));
+  SecretServiceEntry entry;
+  if (!locked.isEmpty()) {
+    entry.lockedIn = CollectionLabel(locked.first().path());
+  }
+  entry.unlocked = !unlocked.isEmpty();
+  return entry;
+}
+
+RuntimeError LockedError(const char* action, const QString& collection) {
+  return StoreError(action, "the keyring \"" + collection +
+                                "\" that holds it is locked; unlock it and try again.");
 }
 
 class KeychainCredentialStore final : public CredentialStore {
@@ -40,6 +109,9 @@ class KeychainCredentialStore final : public CredentialStore {
     job.setKey(ToQString(key));
     RunToCompletion(job);
     if (job.error() == QKeychain::EntryNotFound) {
+      if (const SecretServiceEntry entry = FindEntry(service, key); entry.lockedIn) {
+        throw LockedError("read from", *entry.lockedIn);
+      }
       return std::nullopt;
     }
     if (job.error() != QKeychain::NoError) {
@@ -65,6 +137,13 @@ class KeychainCredentialStore final : public CredentialStore {
     RunToCompletion(job);
     if (job.error() != QKeychain::NoError && job.error() != QKeychain::EntryNotFound) {
       throw StoreError("removed from", job);
+    }
+    const SecretServiceEntry entry = FindEntry(service, key);
+    if (entry.lockedIn) {
+      throw LockedError("removed from", *entry.lockedIn);
+    }
+    if (entry.unlocked) {
+      throw StoreError("removed from", "the entry is still there.");
     }
   }
 };

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # password-command.sh PASSWORD_COMMAND PROBE: run inside with-keyring.sh. Sets the password
 # from standard input, checks that the credential store holds exactly it and that nothing
-# printed it, clears it, and checks that a store that cannot be reached is reported.
+# printed it, refuses lines that cannot be a database password, clears it, and checks that a
+# store that cannot be reached or is locked is reported, never taken for "no password".
 set -euo pipefail
 command="$1"
 probe="$2"
@@ -19,6 +20,31 @@ printf 'abcdefghi\r\n' | "$command" set >/dev/null 2>&1
 [ "$("$probe" read)" = "sha256 $(printf 'abcdefghi' | sha256sum | cut -d' ' -f1)" ] ||
   { echo "the replaced password differs"; exit 1; }
 
+# Lines that cannot be a Jet database password are refused with the rule they break, quickly
+# (at most a bounded line is read), and the stored password stays as it was.
+kept="sha256 $(printf 'abcdefghi' | sha256sum | cut -d' ' -f1)"
+while IFS='@' read -r what input message; do
+  start=$(date +%s)
+  status=0
+  output=$(eval "$input" | "$command" set 2>&1) || status=$?
+  [ "$status" -eq 1 ] || { echo "$what: exit status $status, not 1: $output"; exit 1; }
+  case "$output" in *"$message"*) ;; *) echo "$what: no \"$message\" in: $output"; exit 1 ;; esac
+  [ $(($(date +%s) - start)) -le 5 ] || { echo "$what: took over 5 s"; exit 1; }
+  [ "$("$probe" read)" = "$kept" ] || { echo "$what: the stored password changed"; exit 1; }
+done <<'CASES'
+an empty line@printf '\n'@ozkaldra-password clear
+a line end from Windows alone@printf '\r\n'@ozkaldra-password clear
+no input@true@no password was read
+21 characters@printf 'abcdefghijklmnopqrstu\n'@20 characters
+a 50 MB line@head -c 52428800 /dev/zero | tr '\0' a@20 characters
+a NUL inside@printf 'ab\0cd\n'@NUL
+a NUL at its end@printf 'abcd\0\n'@NUL
+not UTF-8@printf 'ab\377cd\n'@UTF-8
+CASES
+# The limit counts characters, not bytes: 20 characters of two bytes each are taken.
+printf 'éééééééééééééééééééé\n' | "$command" set >/dev/null 2>&1 ||
+  { echo "20 two-byte characters were refused"; exit 1; }
+
 "$command" clear >/dev/null 2>&1
 [ "$("$probe" read)" = "none" ] || { echo "an entry after clear"; exit 1; }
 "$command" clear >/dev/null 2>&1 || { echo "clearing twice failed"; exit 1; }
@@ -33,4 +59,23 @@ if printf 'x\n' | DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/bus" "$comman
     >/dev/null 2>&1; then
   echo "set without a store reported success"; exit 1
 fi
+# A locked keyring (locked over D-Bus, as a desktop locks it; no prompt can unlock it here) is
+# an error naming the lock, on reading and on clearing, and the entry stays.
+printf 'secretpw1\n' | "$command" set >/dev/null 2>&1
+dbus-send --session --print-reply --dest=org.freedesktop.secrets /org/freedesktop/secrets \
+  org.freedesktop.Secret.Service.Lock array:objpath:/org/freedesktop/secrets/collection/login \
+  >/dev/null
+read_locked=$("$probe" read) && { echo "read on a locked keyring succeeded: $read_locked"; exit 1; }
+case "$read_locked" in "error: "*locked*) ;; *) echo "locked read: $read_locked"; exit 1 ;; esac
+status=0
+output=$("$command" clear 2>&1) || status=$?
+[ "$status" -eq 1 ] || { echo "clear on a locked keyring: exit status $status: $output"; exit 1; }
+case "$output" in *locked*) ;; *) echo "clear on a locked keyring: $output"; exit 1 ;; esac
+if printf 'other\n' | "$command" set >/dev/null 2>&1; then
+  echo "set on a locked keyring reported success"; exit 1
+fi
+still=$(dbus-send --session --print-reply=literal --dest=org.freedesktop.secrets \
+  /org/freedesktop/secrets org.freedesktop.Secret.Service.SearchItems \
+  dict:string:string:server,ozKALDRA,user,resources.rc)
+case "$still" in *collection/login/*) ;; *) echo "the locked entry is gone: $still"; exit 1 ;; esac
 echo "password command: ok"

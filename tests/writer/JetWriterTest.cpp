@@ -1,7 +1,10 @@
 // The writer's own contract: what it refuses, how it replaces files, and the command line.
 // Whether other readers accept what it writes is checked in InteropTest.cpp.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -10,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string_view>
 
 #include "JetWriter.h"
 #include "MkResources.h"
@@ -242,6 +246,14 @@ TEST(MkResources, RefusesBadInvocationsWithAMessage) {
   WriteText(longPassword, "abcdefghijklmnopqrstuvwxyz\n");
   const std::string emptyPassword = (dir.path() / "empty.pw").string();
   WriteText(emptyPassword, "\n");
+  const std::string nulPassword = (dir.path() / "nul.pw").string();
+  WriteText(nulPassword, std::string("pa\0ss\n", 6));
+  // Sources that never end or never answer, and one too large for a long value (sparse).
+  const std::string fifo = (dir.path() / "fifo").string();
+  ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+  const std::string huge = (dir.path() / "huge.bin").string();
+  WriteText(huge, "");
+  fs::resize_file(huge, jetwriter::kMaxValueSize + 1);
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -260,6 +272,13 @@ TEST(MkResources, RefusesBadInvocationsWithAMessage) {
       {{out, "--password-file", emptyPassword, "BG800:1:null"}, 1, "holds no password"},
       {{out, "--password-file", longPassword, "BG800:1:null"}, 1, "20 characters"},
       {{out, "BG800:x:null"}, 1, "whole number"},
+      {{"", "BG800:1:null"}, 2, "output file name is empty"},
+      {{out, "BG800:1:/dev/zero"}, 1, "not a regular file"},
+      {{out, "BG800:1:" + fifo}, 1, "not a regular file"},
+      {{out, "--password-file", fifo, "BG800:1:null"}, 1, "not a regular file"},
+      {{out, "--password-file", "/dev/zero", "BG800:1:null"}, 1, "not a regular file"},
+      {{out, "--password-file", nulPassword, "BG800:1:null"}, 1, "NUL"},
+      {{out, "BG800:1:" + huge}, 1, "1073741823 bytes"},
   };
   for (const Case& c : cases) {
     const CommandResult r = RunCommand(c.args);
@@ -271,6 +290,7 @@ TEST(MkResources, RefusesBadInvocationsWithAMessage) {
     EXPECT_NE(std::string::npos, r.err.find(c.message)) << joined << "\n" << r.err;
     EXPECT_EQ(std::string::npos, r.err.find("abcdefghijklmnopqrst")) << joined;
     EXPECT_FALSE(fs::exists(out)) << joined;
+    EXPECT_FALSE(fs::exists("BG800:1:null")) << joined;
   }
 }
 
@@ -297,6 +317,53 @@ TEST(MkResources, TextTypeTakesAnyTextForParamType) {
   const CommandResult r = RunCommand({out, "--text-type", "BG800:first:empty"});
   EXPECT_EQ(0, r.status) << r.err;
   EXPECT_TRUE(fs::exists(out));
+}
+
+}  // namespace
+
+namespace {
+
+// INT, TERM or HUP while the database is being written: the command ends by the signal and
+// leaves neither the hidden temporary file nor a new database. The signal is sent as soon as
+// the temporary file appears; the value is large enough for its writing to take a while.
+TEST(MkResources, ASignalLeavesNoTemporaryFile) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    TempDir dir;
+    const fs::path value = dir.path() / "value.bin";
+    WriteText(value, "");
+    fs::resize_file(value, 16u << 20);
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, dir.path().c_str(), IN_CREATE), 0);
+    const std::string out = (dir.path() / "out.rc").string();
+    const std::string row = "BG800:1:" + value.string();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::execl(OZK_MKRESOURCES, OZK_MKRESOURCES, out.c_str(), row.c_str(), nullptr);
+      ::_exit(127);
+    }
+    alignas(inotify_event) char events[4096];
+    bool sent = false;
+    while (!sent) {
+      const ssize_t got = ::read(watch, events, sizeof events);
+      ASSERT_GT(got, 0);
+      for (char* at = events; at < events + got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(at);
+        if (event->len > 0 && std::string_view(event->name).starts_with(".out.rc.")) {
+          ::kill(child, signal);
+          sent = true;
+        }
+        at += sizeof(inotify_event) + event->len;
+      }
+    }
+    ::close(watch);
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+    EXPECT_EQ(std::vector<std::string>{"value.bin"}, dir.Entries());
+  }
 }
 
 }  // namespace

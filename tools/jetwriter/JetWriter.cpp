@@ -1,6 +1,7 @@
 #include "JetWriter.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <span>
 #include <string_view>
 
+#include "SignalCleanup.h"
 #include "resources/jet/PageCodec.h"
 
 namespace jetwriter {
@@ -803,6 +805,92 @@ std::vector<std::uint8_t> BuildImagesDatabase(const std::vector<ImageRow>& rows,
   return file;
 }
 
+namespace {
+
+// The temporary file that a signal removes: a fixed buffer, since the removal runs in a signal
+// handler.
+char pendingTemporary[PATH_MAX];
+volatile sig_atomic_t temporaryPending = 0;
+
+void RemovePendingTemporary() {
+  if (temporaryPending != 0) {
+    ::unlink(pendingTemporary);
+  }
+}
+
+// The hidden temporary file beside the target. While it lives, a signal that ends the process
+// removes it first.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(std::string name) : name_(std::move(name)) {
+    if (name_.size() >= sizeof pendingTemporary) {
+      throw WriteError("the path \"" + name_ + "\" is too long");
+    }
+    const toolcommon::EndingSignalsHeld held;
+    fd_ = ::mkstemp(name_.data());
+    if (fd_ >= 0) {
+      std::memcpy(pendingTemporary, name_.c_str(), name_.size() + 1);
+      temporaryPending = 1;
+    }
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  // Closes and removes the file unless it was renamed.
+  ~TemporaryFile() {
+    if (fd_ >= 0) {
+      ::close(fd_);
+    }
+    if (temporaryPending != 0) {
+      ::unlink(name_.c_str());
+      temporaryPending = 0;
+    }
+  }
+
+  int fd() const { return fd_; }
+  const std::string& name() const { return name_; }
+
+  // Closes the descriptor; false with errno set when the close reports a failure.
+  bool Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+  // Renames the file over `target`; false with errno set on failure.
+  bool RenameTo(const std::filesystem::path& target) {
+    const toolcommon::EndingSignalsHeld held;
+    if (std::rename(name_.c_str(), target.c_str()) != 0) {
+      return false;
+    }
+    temporaryPending = 0;
+    return true;
+  }
+
+ private:
+  toolcommon::SignalCleanup cleanup_{RemovePendingTemporary};
+  std::string name_;
+  int fd_ = -1;
+};
+
+// Makes a rename in `dir` durable: the directory entry reaches the disk, so the new file
+// survives a power cut. File systems that cannot sync a directory say so with EINVAL.
+void SyncDirectory(const std::filesystem::path& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    throw WriteError("cannot open the directory \"" + dir.string() +
+                     "\" to sync it: " + std::strerror(errno));
+  }
+  const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+  const int error = errno;
+  ::close(fd);
+  if (!synced) {
+    throw WriteError("cannot sync the directory \"" + dir.string() + "\": " + std::strerror(error));
+  }
+}
+
+}  // namespace
+
 void WriteImagesDatabase(const std::filesystem::path& path, const std::vector<ImageRow>& rows,
                          const Options& options) {
   const std::vector<std::uint8_t> bytes = BuildImagesDatabase(rows, options);
@@ -813,45 +901,39 @@ void WriteImagesDatabase(const std::filesystem::path& path, const std::vector<Im
   std::string tempName = ".";
   tempName += path.filename().string();
   tempName += ".XXXXXX";
-  std::string temp = (dir / tempName).string();
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) {
+  TemporaryFile temp((dir / tempName).string());
+  if (temp.fd() < 0) {
     throw WriteError("cannot create a temporary file in \"" + dir.string() +
                      "\": " + std::strerror(errno));
   }
   auto fail = [&](const std::string& what, int error) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    throw WriteError(what + ": " + std::strerror(error));
+    throw WriteError(what + " \"" + temp.name() + "\": " + std::strerror(error));
   };
   std::size_t written = 0;
   while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    const ssize_t n = ::write(temp.fd(), bytes.data() + written, bytes.size() - written);
     if (n < 0) {
       if (errno == EINTR) {
         continue;
       }
-      fail("cannot write \"" + temp + "\"", errno);
+      fail("cannot write", errno);
     }
     written += static_cast<std::size_t>(n);
   }
   // The file holds the password in a recoverable form: keep it private when there is one.
-  if (::fchmod(fd, options.password.empty() ? 0644 : 0600) != 0) {
-    fail("cannot set the permissions of \"" + temp + "\"", errno);
+  if (::fchmod(temp.fd(), options.password.empty() ? 0644 : 0600) != 0) {
+    fail("cannot set the permissions of", errno);
   }
-  if (::fsync(fd) != 0) {
-    fail("cannot write \"" + temp + "\"", errno);
+  if (::fsync(temp.fd()) != 0) {
+    fail("cannot write", errno);
   }
-  if (::close(fd) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    throw WriteError("cannot write \"" + temp + "\": " + std::strerror(error));
+  if (!temp.Close()) {
+    fail("cannot write", errno);
   }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    throw WriteError("cannot replace \"" + path.string() + "\": " + std::strerror(error));
+  if (!temp.RenameTo(path)) {
+    throw WriteError("cannot replace \"" + path.string() + "\": " + std::strerror(errno));
   }
+  SyncDirectory(dir);
 }
 
 }  // namespace jetwriter

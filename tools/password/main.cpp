@@ -1,16 +1,20 @@
 // ozkaldra-password set|clear: enters or removes the resource database's password in the
 // system's credential store. The password is read from the terminal without echo, or as one
-// line of standard input when that is not a terminal; it is never printed.
+// line of standard input when that is not a terminal; it is never printed. A line that cannot
+// be a Jet database password (empty, over 20 characters, a NUL, not UTF-8) is refused.
 
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "PasswordLine.h"
+#include "SignalCleanup.h"
 #include "platform/CredentialStore.h"
 #include "platform/Error.h"
 #include "resources/StoredPasswordSetting.h"
@@ -28,33 +32,41 @@ int Usage() {
   return kUsageError;
 }
 
-// One line from standard input, without its line end. False when nothing could be read.
-bool ReadLine(std::string& line) {
-  if (!std::getline(std::cin, line)) {
-    return false;
+// The terminal's settings from before the hidden prompt, for a signal handler to put back.
+termios savedTerminal{};
+volatile sig_atomic_t terminalHidden = 0;
+
+void RestoreTerminal() {
+  if (terminalHidden != 0) {
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTerminal);
   }
-  if (!line.empty() && line.back() == '\r') {
-    line.pop_back();
-  }
-  return true;
 }
 
-// Reads from the terminal with echo turned off, and turns it back on whatever happens.
-bool ReadHidden(std::string& line) {
-  termios saved{};
-  if (::tcgetattr(STDIN_FILENO, &saved) != 0) {
-    return false;
+// Reads from the terminal with echo turned off, and turns it back on on every way out: a
+// return, a refused line, and a signal that ends the command (Ctrl-C among them).
+std::optional<std::string> ReadHidden() {
+  if (::tcgetattr(STDIN_FILENO, &savedTerminal) != 0) {
+    return std::nullopt;
   }
-  termios hidden = saved;
+  const toolcommon::SignalCleanup cleanup(RestoreTerminal);
+  termios hidden = savedTerminal;
   hidden.c_lflag &= static_cast<tcflag_t>(~ECHO);
   hidden.c_lflag |= ECHONL;
   std::cerr << "Password for resources.rc: " << std::flush;
-  if (::tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden) != 0) {
-    return false;
+  {
+    const toolcommon::EndingSignalsHeld held;
+    if (::tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden) != 0) {
+      return std::nullopt;
+    }
+    terminalHidden = 1;
   }
-  const bool read = ReadLine(line);
-  ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-  return read;
+  struct Restore {
+    ~Restore() {
+      RestoreTerminal();
+      terminalHidden = 0;
+    }
+  } restore;
+  return passwordline::ReadPasswordLine(std::cin);
 }
 
 }  // namespace
@@ -76,18 +88,26 @@ int main(int argc, char** argv) {
       std::cerr << "The password of resources.rc is removed from the credential store.\n";
       return 0;
     }
-    std::string password;
-    const bool read = ::isatty(STDIN_FILENO) ? ReadHidden(password) : ReadLine(password);
-    if (!read) {
+    std::optional<std::string> password =
+        ::isatty(STDIN_FILENO) ? ReadHidden() : passwordline::ReadPasswordLine(std::cin);
+    if (!password) {
       std::cerr << "ozkaldra-password: no password was read\n";
       return 1;
     }
-    store->Write(resources::kPasswordService, resources::kPasswordKey, password);
-    password.assign(password.size(), '\0');
+    if (password->empty()) {
+      std::cerr << "ozkaldra-password: the password is empty; to remove the password, run "
+                   "`ozkaldra-password clear`\n";
+      return 1;
+    }
+    store->Write(resources::kPasswordService, resources::kPasswordKey, *password);
+    password->assign(password->size(), '\0');
     std::cerr << "The password of resources.rc is kept in the credential store.\n";
     return 0;
   } catch (const platform::RuntimeError& error) {
     std::cerr << "ozkaldra-password: " << error.Description() << '\n';
+    return 1;
+  } catch (const passwordline::PasswordLineError& error) {
+    std::cerr << "ozkaldra-password: " << error.what() << '\n';
     return 1;
   }
 }

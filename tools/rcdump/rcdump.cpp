@@ -1,7 +1,9 @@
 // rcdump FILE QUERY COLUMN: writes one column of the query's current row to standard output,
 // read through the Jet data layer in the same requests as the background step. The database
-// password is one line on standard input.
+// password is one line on standard input, put into the connection string by the program's own
+// builder, so that it is only ever the password.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,32 +14,30 @@
 #include <vector>
 
 #include "JetProvider.h"
+#include "PasswordLine.h"
+#include "ResourceConnectionString.h"
 #include "platform/Error.h"
 
 namespace {
 
 constexpr std::int32_t kChunk = 1000;
 
-std::string ReadPassword() {
-  std::string line;
-  if (!std::getline(std::cin, line))
-    return {};
-  if (!line.empty() && line.back() == '\r')
-    line.pop_back();
-  return line;
-}
-
-// Where the value's bytes go. A failure part way must leave standard output empty: a regular
-// file is written as the chunks come and cut back on failure; anything else (a pipe, a
-// terminal) gets the bytes only once the whole value has been read, spooled meanwhile in an
-// anonymous temporary file so that memory stays small whatever the value's size.
+// Where the value's bytes go. A failure part way must take back what this run wrote and touch
+// nothing that the output held before. A regular file written at its end (opened for append,
+// or positioned at its end) gets the chunks as they come and is cut back to its size at the
+// start on failure; anything else (a pipe, a terminal, a file written over in place) gets the
+// bytes only once the whole value has been read, spooled meanwhile in an anonymous temporary
+// file so that memory stays small whatever the value's size.
 class Output {
  public:
   explicit Output(std::FILE* out) : out_(out) {
+    const int fd = ::fileno(out_);
     struct stat info {};
-    if (::fstat(::fileno(out_), &info) == 0 && S_ISREG(info.st_mode)) {
-      start_ = ::lseek(::fileno(out_), 0, SEEK_CUR);
-      direct_ = start_ >= 0;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+      const off_t position = (flags & O_APPEND) != 0 ? info.st_size : ::lseek(fd, 0, SEEK_CUR);
+      direct_ = position == info.st_size;
+      start_ = info.st_size;
     }
     sink_ = direct_ ? out_ : std::tmpfile();
     if (!sink_)
@@ -92,9 +92,8 @@ int Dump(const std::string& file, const std::string& query, const std::string& c
          std::FILE* value) {
   auto provider = resources::MakeJetProvider();
   auto connection = provider->CreateConnection();
-  connection->SetConnectionString(
-      "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file +
-      ";Persist Security Info=False;Jet OLEDB:Database Password = " + ReadPassword());
+  connection->SetConnectionString(resources::BuildConnectionString(
+      file, passwordline::ReadPasswordLine(std::cin).value_or(std::string())));
   connection->Open();
   auto recordset = provider->CreateRecordset();
   recordset->Open(query, *connection, ado::kOpenKeyset, ado::kLockOptimistic, ado::kCmdUnspecified);

@@ -1,6 +1,7 @@
-// The embedded pictures, as the program finds them: every file is a classic icon with the
-// images it should hold, the window icon is one 256-colour image, and the pictures are
-// distinct and visible at the size the toolbar draws them.
+// The embedded pictures, as the program finds them: every file is a classic icon with a 16 x 16
+// and a 32 x 32 image, the 16 x 16 image is its pixel grid exactly, the window icon is one
+// 256-colour image, and the pictures are distinct and visible at the size the toolbar draws
+// them.
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -10,11 +11,11 @@
 #include <QSet>
 
 #include "IcoFile.h"
+#include "PixelGrid.h"
 
 namespace {
 
 constexpr int kPictureCount = 43;
-const QSet<int> kWithout16{1, 21, 22, 23, 24, 30, 32, 33, 34, 38, 39};
 
 QString PicturePath(int index) {
   return QString(":/ozkaldra/images/%1.ico").arg(index, 2, 10, QChar('0'));
@@ -52,7 +53,7 @@ void ExpectClassicDib(const QByteArray& bytes, const IcoEntry& entry, const QStr
   EXPECT_EQ(entry.size, ExpectedDibSize(entry.width, entry.height, entry.bitsPerPixel));
 }
 
-TEST(Pictures, EveryFileIsAClassicIconWithItsIntendedSizes) {
+TEST(Pictures, EveryFileIsAClassicIconOf16And32Pixels) {
   for (int index = 1; index <= kPictureCount; ++index) {
     const QString path = PicturePath(index);
     SCOPED_TRACE(path.toStdString());
@@ -68,7 +69,7 @@ TEST(Pictures, EveryFileIsAClassicIconWithItsIntendedSizes) {
       sizes.append(entry.width);
       ExpectClassicDib(bytes, entry, QString("%1 px").arg(entry.width));
     }
-    const QList<int> intended = kWithout16.contains(index) ? QList<int>{32} : QList<int>{16, 32};
+    const QList<int> intended{16, 32};
     EXPECT_EQ(sizes, intended);
 
     QImageReader reader(path);
@@ -79,6 +80,35 @@ TEST(Pictures, EveryFileIsAClassicIconWithItsIntendedSizes) {
       ASSERT_FALSE(read.isNull()) << reader.errorString().toStdString();
       EXPECT_EQ(read.size(), QSize(intended[image], intended[image]));
       EXPECT_TRUE(read.hasAlphaChannel());
+    }
+  }
+}
+
+// The 16 x 16 image is the drawing made for that size, pixel for pixel: nothing rendered or
+// scaled in between.
+TEST(Pictures, Each16By16ImageIsItsPixelGrid) {
+  for (int index = 1; index <= kPictureCount; ++index) {
+    const QString grid =
+        QString("%1/%2-16.txt").arg(OZK_PICTURE_SOURCES).arg(index, 2, 10, QChar('0'));
+    SCOPED_TRACE(grid.toStdString());
+    QFile file(grid);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QImage drawn = iconbuild::ReadPixelGrid(QString::fromUtf8(file.readAll()), 16);
+
+    QImageReader reader(PicturePath(index));
+    ASSERT_TRUE(reader.jumpToImage(0));
+    const QImage stored = reader.read().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(stored.size(), QSize(16, 16));
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 16; ++x) {
+        const QRgb want = drawn.pixel(x, y);
+        const QRgb got = stored.pixel(x, y);
+        // Transparent pixels keep no colour; every other pixel is the palette colour, opaque.
+        ASSERT_EQ(qAlpha(got), qAlpha(want)) << x << "," << y;
+        if (qAlpha(want) != 0) {
+          ASSERT_EQ(got, want) << x << "," << y;
+        }
+      }
     }
   }
 }

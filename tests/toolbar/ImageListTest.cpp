@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QImage>
+#include <QImageReader>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <array>
@@ -239,8 +240,9 @@ TEST_F(ImageListPictures, UnreadablePictureGivesAnEmptyPictureInItsPlace) {
   EXPECT_FALSE(list.Picture(3).isNull());
 }
 
-// The program's own pictures: every one is shown at 16 by 16 and is not blank, and a screen
-// with two device pixels per pixel gets a 32 by 32 drawing.
+// The program's own pictures: every one is shown at 16 by 16 as its file's 16 x 16 image
+// holds it, unscaled and not blank, and a screen with two device pixels per pixel gets a
+// 32 by 32 drawing.
 TEST(ImageList2Pictures, EveryPictureShownAt16By16) {
   const ImageList list(layout::ImageList2());
   for (int index = 1; index <= list.Count(); ++index) {
@@ -249,6 +251,18 @@ TEST(ImageList2Pictures, EveryPictureShownAt16By16) {
     ASSERT_FALSE(picture.isNull());
     const QImage small = Argb(picture.pixmap(QSize(16, 16), 1.0));
     ASSERT_EQ(small.size(), QSize(16, 16));
+    QImageReader reader(platform::qt::ToQString(
+        list.Settings().images[static_cast<std::size_t>(index - 1)].pictureResource));
+    QImage drawn;
+    for (int image = 0; image < reader.imageCount() && drawn.isNull(); ++image) {
+      ASSERT_TRUE(reader.jumpToImage(image));
+      const QImage read = reader.read();
+      if (read.size() == QSize(16, 16)) {
+        drawn = read.convertToFormat(QImage::Format_ARGB32);
+      }
+    }
+    ASSERT_FALSE(drawn.isNull()) << "no 16 x 16 image in the file";
+    EXPECT_EQ(small, drawn);
     int opaque = 0;
     for (int y = 0; y < 16; ++y) {
       for (int x = 0; x < 16; ++x) {

@@ -1,11 +1,14 @@
-// Build-time tool: renders SVG drawings and writes them as one Windows icon file.
+// Build-time tool: turns drawings into one Windows icon file.
 //
-//   iconbuild [--palette] OUT.ico SIZE:DRAWING.svg [SIZE:DRAWING.svg ...]
+//   iconbuild [--palette] OUT.ico SIZE:DRAWING [SIZE:DRAWING ...]
 //
-// Each SIZE:DRAWING pair adds one SIZE x SIZE image. Images have 32 bits per pixel with
-// alpha, or with --palette 8 bits per pixel (256 colours) with the mask made from the alpha.
+// Each SIZE:DRAWING pair adds one SIZE x SIZE image. A DRAWING ending in ".txt" is a pixel
+// grid (PixelGrid.h), taken pixel for pixel; any other is an SVG file, rendered at that size.
+// Images have 32 bits per pixel with alpha, or with --palette 8 bits per pixel (256 colours)
+// with the mask made from the alpha.
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QPainter>
 #include <QSaveFile>
 #include <QSvgRenderer>
@@ -13,10 +16,11 @@
 #include <exception>
 
 #include "IcoWriter.h"
+#include "PixelGrid.h"
 
 namespace {
 
-QImage Render(const QString& path, int size) {
+QImage RenderSvg(const QString& path, int size) {
   QSvgRenderer renderer(path);
   if (!renderer.isValid()) {
     throw std::runtime_error("cannot read the drawing " + path.toStdString());
@@ -29,9 +33,27 @@ QImage Render(const QString& path, int size) {
   return image;
 }
 
+QImage ReadGrid(const QString& path, int size) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    throw std::runtime_error("cannot read the drawing " + path.toStdString());
+  }
+  try {
+    return iconbuild::ReadPixelGrid(QString::fromUtf8(file.readAll()), size);
+  } catch (const std::invalid_argument& error) {
+    throw std::runtime_error(path.toStdString() + ", " + error.what());
+  }
+}
+
+QImage Draw(const QString& path, int size) {
+  return path.endsWith(".txt") ? ReadGrid(path, size) : RenderSvg(path, size);
+}
+
 int Usage() {
-  std::fputs("usage: iconbuild [--palette] OUT.ico SIZE:DRAWING.svg [SIZE:DRAWING.svg ...]\n",
-             stderr);
+  std::fputs(
+      "usage: iconbuild [--palette] OUT.ico SIZE:DRAWING [SIZE:DRAWING ...]\n"
+      "  DRAWING: a pixel grid (.txt) or an SVG file\n",
+      stderr);
   return 2;
 }
 
@@ -58,7 +80,7 @@ int main(int argc, char** argv) {
       if (!sizeOk || size < 1 || size > 256) {
         return Usage();
       }
-      images.append({Render(arg.mid(colon + 1), size), bitsPerPixel});
+      images.append({Draw(arg.mid(colon + 1), size), bitsPerPixel});
     }
     QSaveFile out(outPath);
     if (!out.open(QIODevice::WriteOnly) || out.write(iconbuild::EncodeIco(images)) < 0 ||

@@ -7,15 +7,17 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string_view>
 
 #include "Fixtures.h"
+#include "LoadedImagePlugins.h"
 #include "platform/Error.h"
 #include "platform/MdiForm.h"
 
 namespace {
+
+using testing_support::LoadedImagePlugins;
 
 namespace fs = std::filesystem;
 using background_test::Encode;
@@ -181,21 +183,6 @@ INSTANTIATE_TEST_SUITE_P(
                     0, ""},
         PictureCase{"AboveTheAllocationLimit", HugeBitmapHeader, 0, ""}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// The image plugins this process has loaded, by file name.
-std::set<std::string> LoadedImagePlugins() {
-  std::set<std::string> plugins;
-  std::ifstream maps("/proc/self/maps");
-  std::string line;
-  constexpr std::string_view kFolder = "/imageformats/";
-  while (std::getline(maps, line)) {
-    const auto folder = line.find(kFolder);
-    if (folder != std::string::npos) {
-      plugins.insert(line.substr(folder + kFolder.size()));
-    }
-  }
-  return plugins;
-}
 
 // Pictures as bytes, made without Qt's image writers, which load plugins of their own.
 ado::Bytes RedPng() {

@@ -10,7 +10,6 @@
 #include <QMainWindow>
 #include <QPixmap>
 #include <QTemporaryDir>
-#include <fstream>
 #include <set>
 #include <string>
 #include <string_view>
@@ -18,9 +17,12 @@
 
 #include "ControlBuilders.h"
 #include "IcoFixture.h"
+#include "LoadedImagePlugins.h"
 #include "layout/Layout.h"
 
 namespace {
+
+using testing_support::LoadedImagePlugins;
 
 using platform::ListImage;
 using platform::qt::ImageList;
@@ -33,21 +35,6 @@ QImage Filled(QColor colour) {
 
 QRgb CentreOf(const QIcon& picture) {
   return picture.pixmap(QSize(16, 16), 1.0).toImage().pixel(8, 8);
-}
-
-// The image plugins this process has loaded, by file name.
-std::set<std::string> LoadedImagePlugins() {
-  std::set<std::string> plugins;
-  std::ifstream maps("/proc/self/maps");
-  std::string line;
-  constexpr std::string_view kFolder = "/imageformats/";
-  while (std::getline(maps, line)) {
-    const auto folder = line.find(kFolder);
-    if (folder != std::string::npos) {
-      plugins.insert(line.substr(folder + kFolder.size()));
-    }
-  }
-  return plugins;
 }
 
 class ImageListReading : public ::testing::Test {

@@ -2,19 +2,60 @@
 
 #include <QObject>
 #include <QThread>
+#include <deque>
 #include <future>
 #include <map>
+#include <mutex>
 #include <utility>
 
 namespace platform {
+namespace {
 
 using Secret = std::optional<std::string>;
 using Entry = std::pair<std::string, std::string>;  // service, key
 
+// The calls waiting for the worker, which this object lives on. A call passes between the
+// threads through the queue under its mutex; the worker's event loop is only told, by a queued
+// call of RunQueued that carries nothing, that there is work. What one thread hands the other
+// is thus ordered by the standard mutex alone, which thread checkers can follow.
+class CallQueue final : public QObject {
+  Q_OBJECT
+
+ public:
+  void Push(std::packaged_task<void()> call) {
+    {
+      const std::lock_guard lock(mutex_);
+      calls_.push_back(std::move(call));
+    }
+    QMetaObject::invokeMethod(this, "RunQueued", Qt::QueuedConnection);
+  }
+
+  Q_INVOKABLE void RunQueued() {
+    for (;;) {
+      std::packaged_task<void()> next;
+      {
+        const std::lock_guard lock(mutex_);
+        if (calls_.empty()) {
+          return;
+        }
+        next = std::move(calls_.front());
+        calls_.pop_front();
+      }
+      next();
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::deque<std::packaged_task<void()>> calls_;
+};
+
+}  // namespace
+
 struct ReadAheadCredentialStore::Impl {
   explicit Impl(std::unique_ptr<CredentialStore> wrapped) : store(std::move(wrapped)) {
     worker.setObjectName(QStringLiteral("credential store"));
-    context.moveToThread(&worker);
+    queue.moveToThread(&worker);
     worker.start();
   }
 
@@ -26,14 +67,12 @@ struct ReadAheadCredentialStore::Impl {
   Impl(const Impl&) = delete;
   Impl& operator=(const Impl&) = delete;
 
-  // Queues call on the worker's event loop; the future holds its result or what it threw.
+  // Queues call for the worker; the future holds its result or what it threw.
   template <typename Call>
   auto Post(Call call) -> std::future<decltype(call())> {
-    using Result = decltype(call());
-    auto task = std::make_shared<std::packaged_task<Result()>>(std::move(call));
-    std::future<Result> result = task->get_future();
-    QMetaObject::invokeMethod(
-        &context, [task] { (*task)(); }, Qt::QueuedConnection);
+    std::packaged_task<decltype(call())()> task(std::move(call));
+    auto result = task.get_future();
+    queue.Push(std::packaged_task<void()>([task = std::move(task)]() mutable { task(); }));
     return result;
   }
 
@@ -44,7 +83,7 @@ struct ReadAheadCredentialStore::Impl {
 
   std::unique_ptr<CredentialStore> store;
   QThread worker;
-  QObject context;  // lives on the worker: what is posted to it runs there
+  CallQueue queue;  // lives on the worker
   std::map<Entry, std::future<Secret>> readsAhead;
 };
 
@@ -92,3 +131,5 @@ void ReadAheadCredentialStore::Remove(std::string_view service, std::string_view
 }
 
 }  // namespace platform
+
+#include "ReadAheadCredentialStore.moc"

@@ -36,11 +36,15 @@ x=20
 y=512
 
 programs=(ozkaldra plain bare)
-declare -A command=(
-  [ozkaldra]="$bin/ozkaldra"
-  [plain]="$bin/plain-window $bin/backgrounds/BG1024.jpg"
-  [bare]="$bin/bare-window"
-)
+# run NAME: one start of the program NAME to its first frame; appends its figures to NAME.times.
+run() {
+  case "$1" in
+    ozkaldra) set -- "$1" "$bin/ozkaldra" ;;
+    plain) set -- "$1" "$bin/plain-window" "$bin/backgrounds/BG1024.jpg" ;;
+    bare) set -- "$1" "$bin/bare-window" ;;
+  esac
+  "$bin/first-frame" "$x" "$y" -- "${@:2}" >> "$1.times"
+}
 
 for name in "${programs[@]}"; do
   : > "$name.times"
@@ -48,9 +52,7 @@ done
 # Each round starts with the next program in turn, so that none always runs first.
 for round in $(seq 0 $((rounds - 1))); do
   for offset in 0 1 2; do
-    name=${programs[$(((round + offset) % 3))]}
-    # shellcheck disable=SC2086  # the command is split into program and argument on purpose
-    "$bin/first-frame" "$x" "$y" -- ${command[$name]} >> "$name.times"
+    run "${programs[$(((round + offset) % 3))]}"
   done
 done
 

@@ -45,6 +45,7 @@ struct StoreState {
   bool everyCallOnAWorkerLoop = true;          // off a thread other than the test's, in exec()
   std::promise<void> firstReadStarted;
   std::promise<void> firstReadEnded;
+  bool firstReadBegun = false;
   bool firstReadSeen = false;
 };
 
@@ -55,7 +56,8 @@ class ScriptedStore final : public platform::CredentialStore {
   Secret Read(std::string_view, std::string_view key) override {
     {
       const std::lock_guard lock(state_->mutex);
-      if (!state_->firstReadSeen) {
+      if (!state_->firstReadBegun) {
+        state_->firstReadBegun = true;
         state_->firstReadStarted.set_value();
       }
     }

@@ -30,12 +30,19 @@ class CallQueue final : public QObject {
     QMetaObject::invokeMethod(this, "RunQueued", Qt::QueuedConnection);
   }
 
+  // A store call may wait in an event loop of its own, which delivers the next announcement
+  // meanwhile: the calls queued since then wait for the outer run, one call at a time.
   Q_INVOKABLE void RunQueued() {
+    if (running_) {
+      return;
+    }
+    running_ = true;
     for (;;) {
       std::packaged_task<void()> next;
       {
         const std::lock_guard lock(mutex_);
         if (calls_.empty()) {
+          running_ = false;
           return;
         }
         next = std::move(calls_.front());
@@ -48,6 +55,7 @@ class CallQueue final : public QObject {
  private:
   std::mutex mutex_;
   std::deque<std::packaged_task<void()>> calls_;
+  bool running_ = false;  // only the worker reads or writes it
 };
 
 }  // namespace

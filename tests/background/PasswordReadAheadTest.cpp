@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 #include <chrono>
 #include <future>
 #include <map>
@@ -41,6 +43,7 @@ struct StoreState {
   std::map<std::string, std::string> entries;  // by key; the service is always the program's
   std::optional<RuntimeError> failure;         // thrown by every Read when set
   std::chrono::milliseconds readTime{0};       // how long each Read takes
+  std::chrono::milliseconds loopTime{0};       // how long each Read then waits in an event loop
   std::vector<std::string> calls;              // "Read", "Write", "Remove", in order
   bool everyCallOnAWorkerLoop = true;          // off a thread other than the test's, in exec()
   std::promise<void> firstReadStarted;
@@ -62,6 +65,19 @@ class ScriptedStore final : public platform::CredentialStore {
       }
     }
     std::this_thread::sleep_for(state_->readTime);
+    if (state_->loopTime.count() > 0) {
+      // As the real store waits for its job: other events are delivered meanwhile.
+      {
+        const std::lock_guard lock(state_->mutex);
+        Note("Read");
+      }
+      QEventLoop loop;
+      QTimer::singleShot(state_->loopTime, &loop, &QEventLoop::quit);
+      loop.exec();
+      const std::lock_guard lock(state_->mutex);
+      state_->calls.emplace_back("Read ended");
+      return state_->entries.at(std::string(key));
+    }
     const std::lock_guard lock(state_->mutex);
     Note("Read");
     struct EndOfFirstRead {
@@ -233,6 +249,24 @@ TEST(ReadAheadStore, WriteAndRemoveDropTheReadHeld) {
   // Every call reached the store on its worker, in the order made.
   EXPECT_THAT(state->calls, ElementsAre("Read", "Write", "Read", "Read", "Remove", "Read"));
   EXPECT_TRUE(state->everyCallOnAWorkerLoop);
+}
+
+// A call that waits in an event loop of its own, as the real store's do, ends before the next
+// call begins, though the next is announced to the worker while the first waits.
+TEST(ReadAheadStore, ACallThatWaitsInAnEventLoopEndsBeforeTheNextBegins) {
+  auto state = std::make_shared<StoreState>();
+  state->entries[kPasswordKey] = "old";
+  state->loopTime = std::chrono::milliseconds(50);
+  std::future<void> readStarted = state->firstReadStarted.get_future();
+  ReadAheadCredentialStore store(std::make_unique<ScriptedStore>(state));
+
+  store.ReadAhead(kPasswordService, kPasswordKey);
+  ASSERT_EQ(readStarted.wait_for(kPatience), std::future_status::ready);
+  store.Write(kPasswordService, kPasswordKey, "new");
+  EXPECT_EQ(store.Read(kPasswordService, kPasswordKey), Secret("new"));
+
+  const std::lock_guard lock(state->mutex);
+  EXPECT_THAT(state->calls, ElementsAre("Read", "Read ended", "Write", "Read", "Read ended"));
 }
 
 TEST(ReadAheadStore, ReleasedWhileAReadRunsWaitsForIt) {

@@ -4,13 +4,14 @@
 // widgets and gives every widget its stored control name as its objectName.
 
 #include <QIcon>
-#include <QList>
 #include <QObject>
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "Layout.h"
 #include "QtText.h"
@@ -22,7 +23,9 @@ class QToolBar;
 
 namespace platform::qt {
 
-// The image list: never drawn itself, holds pictures by 1-based index and by key.
+// The image list: never drawn itself, holds pictures by 1-based index and by key. Each picture
+// is read from its file when it is first asked for, and kept; one that is never asked for is
+// never read. Used on the user-interface thread only.
 class ImageList {
  public:
   explicit ImageList(const ImageListSettings& settings);
@@ -33,7 +36,7 @@ class ImageList {
 
  private:
   ImageListSettings settings_;
-  QList<QIcon> pictures_;
+  mutable std::vector<std::optional<QIcon>> pictures_;  // by position; empty until asked for
 };
 
 // The image list as a control of a form: an object that is never drawn, named by its control

@@ -3,6 +3,7 @@
 #include <QPixmap>
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "ControlBuilders.h"
 
@@ -18,11 +19,12 @@ struct SizeOrder {
 
 // Every image of an icon file, one per size. Where the file holds several images of one size
 // the first is kept: the decoder hands them all over as 32-bit colour with alpha, so their
-// stored depths cannot be told apart.
+// stored depths cannot be told apart. The file is read as an icon file, by Qt's icon reader
+// alone: asking Qt to recognise the content would load every image plugin to ask each.
 std::map<QSize, QImage, SizeOrder> ReadImagesBySize(const QString& fileName) {
   std::map<QSize, QImage, SizeOrder> bySize;
-  QImageReader reader(fileName);
-  reader.setDecideFormatFromContent(true);
+  QImageReader reader(fileName, "ico");
+  reader.setAutoDetectImageFormat(false);
   const int count = std::max(reader.imageCount(), 1);
   for (int i = 0; i < count; ++i) {
     if (i > 0 && !reader.jumpToImage(i)) {
@@ -106,18 +108,23 @@ QIcon MakePicture(const ListImage& entry, const ImageListSettings& settings) {
 
 }  // namespace
 
-ImageList::ImageList(const ImageListSettings& settings) : settings_(settings) {
-  for (const ListImage& image : settings_.images) {
-    pictures_.append(MakePicture(image, settings_));
-  }
-}
+ImageList::ImageList(const ImageListSettings& settings)
+    : settings_(settings), pictures_(settings_.images.size()) {}
 
 int ImageList::Count() const {
-  return static_cast<int>(pictures_.size());
+  return static_cast<int>(settings_.images.size());
 }
 
 QIcon ImageList::Picture(int index) const {
-  return index >= 1 && index <= Count() ? pictures_[index - 1] : QIcon();
+  if (index < 1 || index > Count()) {
+    return QIcon();
+  }
+  const auto position = static_cast<std::size_t>(index - 1);
+  std::optional<QIcon>& picture = pictures_[position];
+  if (!picture) {
+    picture = MakePicture(settings_.images[position], settings_);
+  }
+  return *picture;
 }
 
 // Keys are unique also when case is ignored, so the look-up ignores case.

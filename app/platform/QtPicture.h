@@ -20,7 +20,7 @@ class QtPicture final : public Picture {
   QImage image_;
 };
 
-// Decodes a BMP (RLE too), GIF, JPEG, PNG, ICO or CUR picture by its content, whatever the
+// Decodes a BMP (RLE too), GIF, JPEG, PNG, ICO or CUR picture by its first bytes, whatever the
 // file's name; throws RuntimeError for any other content or a picture that cannot be read.
 PictureRef DecodePicture(QIODevice& device);
 

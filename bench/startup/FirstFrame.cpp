@@ -1,10 +1,12 @@
 // first-frame X Y -- COMMAND [ARG...]
 // Starts COMMAND and prints the seconds until the screen pixel at X, Y shows the workspace
 // colour of a Qt MDI area, then ends COMMAND. The pixel is sampled from the root window, so
-// what counts is a frame that has reached the screen.
+// what counts is a frame that has reached the screen. After the seconds it prints the CPU
+// seconds COMMAND used (user and system) and its peak resident set in KiB, up to its end.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,7 +78,11 @@ int main(int argc, char** argv) {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   kill(child, SIGKILL);
-  waitpid(child, nullptr, 0);
+  struct rusage usage {};
+  wait4(child, nullptr, 0, &usage);
+  const double cpuSeconds =
+      static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   // Let the screen go back to the desktop before the next run.
   for (int i = 0; i < 2000 && IsWorkspaceColour(PixelAt(display, x, y)); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -86,6 +92,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "first-frame: no frame within 30 s\n");
     return 1;
   }
-  std::printf("%.4f\n", seconds);
+  std::printf("%.4f %.4f %ld\n", seconds, cpuSeconds, usage.ru_maxrss);
   return 0;
 }

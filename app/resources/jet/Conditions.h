@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Database.h"
+
+namespace resources::jet {
+
+// libmdbsql leaves the query's condition tree on the table, where freeing the table does not
+// reach it; a comparison node keeps its column name in `parent`.
+void FreeConditions(MdbSargNode* node);
+
+// The first name in the condition that names no column of the table, or null.
+const char* UnknownColumn(const MdbSargNode* node);
+
+// A comparison on a Currency or Decimal column, which libmdb cannot test (it lets every row
+// pass): the layer tests it on each row itself.
+struct LateCondition {
+  std::string name;
+  MdbColumn* column;
+  int op;
+  unsigned char valueType;
+  MdbAny value;
+};
+
+// Takes the comparisons libmdb cannot test out of the condition tree, leaving a condition that
+// is always true in their place. That is sound only where AND alone joins them to the rest.
+void TakeOutLateConditions(MdbSargNode* node, bool joinedByAnd, std::vector<LateCondition>& late);
+
+// Tests a Currency or Decimal comparison on the row just fetched.
+bool PassesLateCondition(const Database& database, MdbHandle* mdb, const LateCondition& condition);
+
+}  // namespace resources::jet

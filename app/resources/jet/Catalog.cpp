@@ -11,6 +11,7 @@
 
 #include "ColumnValue.h"
 #include "LittleEndian.h"
+#include "UsageMap.h"
 
 namespace resources::jet {
 namespace {
@@ -138,6 +139,7 @@ void ReadCatalog(Database& database) {
     void operator()(MdbTableDef* t) const { mdb_free_tabledef(t); }
   };
   std::unique_ptr<MdbTableDef, TableDeleter> owner(table);
+  CheckUsageMap(database, mdb, table, "its catalog's");
   if (!mdb_read_columns(table))
     database.Damaged("its catalog cannot be read");
 

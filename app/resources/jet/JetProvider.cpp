@@ -14,6 +14,8 @@
 #include "DefinitionPage.h"
 #include "Libmdb.h"
 #include "RowCheck.h"
+#include "Statement.h"
+#include "UsageMap.h"
 #include "platform/Error.h"
 
 namespace resources {
@@ -197,6 +199,7 @@ class JetRecordset final : public ado::Recordset {
     if (source.find('\0') != std::string_view::npos) {
       throw RuntimeError("Invalid SQL statement: it contains a NUL character.");
     }
+    jet::RequireSelectOfRows(source);
     RecordsetState& state = *state_;
     state.database = connection->database();
     try {
@@ -234,6 +237,9 @@ class JetRecordset final : public ado::Recordset {
                                          : message + ".");
     }
     MdbTableDef* table = state.sql->cur_table;
+    if (table->is_temp_table || !table->entry) {
+      throw RuntimeError("The query '" + query + "' cannot be run: it reads no table.");
+    }
     // libmdbsql drops a condition on an unknown column silently, which would match every row.
     if (const char* name = jet::UnknownColumn(table->sarg_tree)) {
       throw RuntimeError("No column '" + std::string(name) + "' in table '" + table->name +
@@ -259,6 +265,7 @@ class JetRecordset final : public ado::Recordset {
         throw RuntimeError(kItemNotFound);
       state.columns.push_back(std::move(value));
     }
+    jet::CheckUsageMap(*state.database, state.mdb, table, "a table's");
     jet::CheckRows(*state.database, state.mdb, table);
     std::vector<LateCondition> late;
     jet::TakeOutLateConditions(table->sarg_tree, true, late);

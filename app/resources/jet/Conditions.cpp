@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace resources::jet {
 namespace {
@@ -19,6 +21,54 @@ std::optional<double> ParseNumber(const char* text) {
   if (result.ec != std::errc() || result.ptr != end)
     return std::nullopt;
   return value;
+}
+
+bool IsComparison(int op) {
+  return op == MDB_EQUAL || op == MDB_NEQ || op == MDB_GT || op == MDB_LT || op == MDB_GTEQ ||
+         op == MDB_LTEQ;
+}
+
+// Text in the form Jet compares it: each character's case folded.
+std::string Folded(const char* text) {
+  gchar* folded = g_utf8_casefold(text, -1);
+  std::string result = folded ? folded : "";
+  g_free(folded);
+  return result;
+}
+
+// Tests a text comparison on the row just fetched, without regard to case as Jet compares text.
+// Text that is not valid UTF-8 compares by its bytes.
+bool PassesTextCondition(const Database& database, MdbHandle* mdb, const LateCondition& condition) {
+  const MdbColumn* column = condition.column;
+  const int start = column->cur_value_start;
+  const int length = column->cur_value_len;
+  if (length == 0)
+    return false;  // Null compares with nothing
+  if (start < 0 || length < 0 || start > mdb->fmt->pg_size || length > mdb->fmt->pg_size - start)
+    database.Damaged("a row lies outside its page");
+  if (condition.valueType != MDB_TEXT) {
+    throw RuntimeError("The column '" + condition.name +
+                       "' holds text and cannot be compared with a number.");
+  }
+  // Each stored character becomes at most four bytes of UTF-8.
+  std::vector<char> stored(static_cast<std::size_t>(length) * 4 + 1, '\0');
+  mdb_unicode2ascii(mdb, reinterpret_cast<const char*>(mdb->pg_buf) + start,
+                    static_cast<std::size_t>(length), stored.data(), stored.size());
+  const int order = Folded(stored.data()).compare(Folded(condition.value.s));
+  switch (condition.op) {
+    case MDB_EQUAL:
+      return order == 0;
+    case MDB_NEQ:
+      return order != 0;
+    case MDB_GT:
+      return order > 0;
+    case MDB_LT:
+      return order < 0;
+    case MDB_GTEQ:
+      return order >= 0;
+    default:
+      return order <= 0;
+  }
 }
 
 }  // namespace
@@ -49,11 +99,23 @@ void TakeOutLateConditions(MdbSargNode* node, bool joinedByAnd, std::vector<Late
     return;
   if (mdb_is_relational_op(node->op)) {
     MdbColumn* column = node->col;
-    if (!column || (column->col_type != MDB_MONEY && column->col_type != MDB_NUMERIC))
+    if (!column)
+      return;
+    const bool number = column->col_type == MDB_MONEY || column->col_type == MDB_NUMERIC;
+    const bool text = column->col_type == MDB_TEXT;
+    // libmdb's own pattern test without regard to case serves a LIKE, and an equality whose
+    // text holds no wildcard, wherever they stand in the condition.
+    if (text && (node->op == MDB_LIKE || (node->op == MDB_EQUAL && node->val_type == MDB_TEXT &&
+                                          std::strpbrk(node->value.s, "%_") == nullptr))) {
+      node->op = MDB_ILIKE;
+      return;
+    }
+    if (!number && !(text && IsComparison(node->op)))
       return;
     if (!joinedByAnd) {
-      throw RuntimeError("A condition on the Currency or Decimal column '" +
-                         std::string(column->name) + "' can only be joined to the others by AND.");
+      throw RuntimeError(std::string("A condition on the ") +
+                         (number ? "Currency or Decimal" : "text") + " column '" + column->name +
+                         "' can only be joined to the others by AND.");
     }
     late.push_back({column->name, column, node->op, node->val_type, node->value});
     node->col = nullptr;
@@ -67,6 +129,8 @@ void TakeOutLateConditions(MdbSargNode* node, bool joinedByAnd, std::vector<Late
 }
 
 bool PassesLateCondition(const Database& database, MdbHandle* mdb, const LateCondition& condition) {
+  if (condition.column->col_type == MDB_TEXT)
+    return PassesTextCondition(database, mdb, condition);
   const MdbColumn* column = condition.column;
   const int start = column->cur_value_start;
   const int length = column->cur_value_len;

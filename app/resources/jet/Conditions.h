@@ -14,8 +14,9 @@ void FreeConditions(MdbSargNode* node);
 // The first name in the condition that names no column of the table, or null.
 const char* UnknownColumn(const MdbSargNode* node);
 
-// A comparison on a Currency or Decimal column, which libmdb cannot test (it lets every row
-// pass): the layer tests it on each row itself.
+// A comparison that libmdb cannot test as Jet does, which the layer tests on each row itself:
+// one on a Currency or Decimal column (libmdb lets every row pass), and one on a text column
+// (libmdb compares text with regard to case, Jet without).
 struct LateCondition {
   std::string name;
   MdbColumn* column;
@@ -28,7 +29,7 @@ struct LateCondition {
 // is always true in their place. That is sound only where AND alone joins them to the rest.
 void TakeOutLateConditions(MdbSargNode* node, bool joinedByAnd, std::vector<LateCondition>& late);
 
-// Tests a Currency or Decimal comparison on the row just fetched.
+// Tests a late condition on the row just fetched.
 bool PassesLateCondition(const Database& database, MdbHandle* mdb, const LateCondition& condition);
 
 }  // namespace resources::jet

@@ -81,6 +81,31 @@ std::string DescriptionOf(const std::function<void()>& action) {
   return "(no error)";
 }
 
+// What standard output and standard error receive while `action` runs.
+std::string OutputOf(const std::function<void()>& action) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::FILE* capture = std::tmpfile();
+  const int savedOut = ::dup(1);
+  const int savedErr = ::dup(2);
+  ::dup2(::fileno(capture), 1);
+  ::dup2(::fileno(capture), 2);
+  action();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  ::dup2(savedOut, 1);
+  ::dup2(savedErr, 2);
+  ::close(savedOut);
+  ::close(savedErr);
+  std::string text;
+  std::rewind(capture);
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, capture)) > 0;)
+    text.append(buffer, got);
+  std::fclose(capture);
+  return text;
+}
+
 std::int32_t Le32(const std::vector<std::uint8_t>& bytes) {
   EXPECT_EQ(bytes.size(), 4u);
   std::int32_t value = 0;
@@ -213,7 +238,10 @@ TEST(JetRecordsetParser, FailsForTextItCannotParse) {
   for (const char* query :
        {"selec * from Table1", "select * from", "", "select * from Table1 where (ID=1"}) {
     SCOPED_TRACE(query);
-    EXPECT_NE(DescriptionOf([&] { session.Query(query); }), "(no error)");
+    // libmdbsql reports the syntax error on its own too; that must not reach the streams.
+    std::string description;
+    EXPECT_EQ(OutputOf([&] { description = DescriptionOf([&] { session.Query(query); }); }), "");
+    EXPECT_NE(description, "(no error)");
   }
   EXPECT_NE(DescriptionOf([&] { session.Query(std::string("select * from Table1\0x", 22)); }),
             "(no error)");
@@ -774,31 +802,6 @@ TEST(JetRecordset, Jet3TextConditionsIgnoreCase) {
   EXPECT_EQ(Le32(session.Read("E", 1000)), 333333333);
 }
 
-// What standard output and standard error receive while `action` runs.
-std::string OutputOf(const std::function<void()>& action) {
-  std::fflush(stdout);
-  std::fflush(stderr);
-  std::FILE* capture = std::tmpfile();
-  const int savedOut = ::dup(1);
-  const int savedErr = ::dup(2);
-  ::dup2(::fileno(capture), 1);
-  ::dup2(::fileno(capture), 2);
-  action();
-  std::fflush(stdout);
-  std::fflush(stderr);
-  ::dup2(savedOut, 1);
-  ::dup2(savedErr, 2);
-  ::close(savedOut);
-  ::close(savedErr);
-  std::string text;
-  std::rewind(capture);
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, capture)) > 0;)
-    text.append(buffer, got);
-  std::fclose(capture);
-  return text;
-}
-
 // libmdb and libmdbsql print warnings of their own on damaged files and bad queries; the layer
 // reports every failure itself, so nothing of theirs may reach the program's streams.
 TEST_F(BadInputs, NothingReachesStandardOutputOrError) {
@@ -815,7 +818,6 @@ TEST_F(BadInputs, NothingReachesStandardOutputOrError) {
     const char* query;
   };
   const Case cases[] = {
-      {"query that does not parse", dir_ / "writer.rc", "Select * FROM Images WHERE (ParamName="},
       {"unknown table", dir_ / "writer.rc", "Select * FROM Nope"},
       {"bad usage map", Write("map.rc", badMap), kStepQuery},
       {"cut file", Write("cut.rc", cut), "Select * FROM Images WHERE ParamName='BG1024'"},

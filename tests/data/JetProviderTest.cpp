@@ -659,6 +659,7 @@ TEST_F(BadInputs, WriterFilesWithAStatedByteChangeFailAsDamaged) {
   ASSERT_EQ(good[kImagesDefinition + kUsageMapPointer], 2) << "the Images map is not row 2";
   ASSERT_EQ(good[kImagesMap + 6], 0x02) << "the Images map does not name page 9";
   ASSERT_EQ(good[kBg800Row + 32], 6) << "the BG800 row is not where it was";
+  ASSERT_EQ(good[kImagesDefinition + 124], 9) << "the Images columns are not where they were";
   struct Change {
     std::size_t at;
     std::vector<std::uint8_t> bytes;
@@ -688,6 +689,10 @@ TEST_F(BadInputs, WriterFilesWithAStatedByteChangeFailAsDamaged) {
       // Found by fuzzing: libmdb tested the text condition on a negative length.
       {"BG800 row's ParamName starting after its end", {{kBg800Row + 32, {0x20}}}, 0,
        "a row's column offsets are out of order"},
+      // Found by fuzzing: libmdb tested the condition on a column the rows do not hold.
+      {"Images' column definitions overwritten with \"Z\\0select\"",
+       {{kImagesDefinition + 117, {'Z', 0, 's', 'e', 'l', 'e', 'c', 't'}}}, 0,
+       "a row lacks columns of its table"},
       {"BG800 row counting 9 variable columns", {{kBg800Row + 34, {0x09}}}, 0,
        "a row counts more variable columns than columns"},
       {"cut before the Images data page", {}, 9 * kPage,

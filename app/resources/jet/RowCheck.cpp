@@ -64,16 +64,20 @@ void CheckColumnPlaces(const Database& database, const MdbTableDef* table,
     if (offsets[i - 1] < countSize || offsets[i] < offsets[i - 1] || offsets[i] > length)
       database.Damaged("a row's column offsets are out of order");
   }
-  const int fixedInRow = columns - (offsets.empty() ? 0 : static_cast<int>(offsets.size()) - 1);
+  const int variableInRow = offsets.empty() ? 0 : static_cast<int>(offsets.size()) - 1;
+  const int fixedInRow = columns - variableInRow;
   int fixedSeen = 0;
   for (unsigned int i = 0; i < table->num_cols; ++i) {
     const auto* column = static_cast<const MdbColumn*>(g_ptr_array_index(table->columns, i));
     if (column->col_num / 8 >= (columns + 7) / 8)
       database.Damaged("a row's null mask lacks columns of its table");
-    if (column->is_fixed && fixedSeen++ < fixedInRow &&
-        countSize + column->fixed_offset + column->col_size > length) {
+    // libmdb gives a column the row does not hold no value at all, and then tests conditions
+    // on it as if it had one.
+    if (column->is_fixed ? ++fixedSeen > fixedInRow
+                         : static_cast<int>(column->var_col_num) >= variableInRow)
+      database.Damaged("a row lacks columns of its table");
+    if (column->is_fixed && countSize + column->fixed_offset + column->col_size > length)
       database.Damaged("a row is shorter than its columns");
-    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -104,6 +105,15 @@ std::string OutputOf(const std::function<void()>& action) {
     text.append(buffer, got);
   std::fclose(capture);
   return text;
+}
+
+// The whole value of `column` in the query's first row, or nothing when no row matches.
+std::optional<std::vector<std::uint8_t>> FirstMatch(Session& session, const std::string& query,
+                                                    const std::string& column) {
+  session.Query(query);
+  if (DescriptionOf([&] { session.Field(column)->ActualSize(); }) != "(no error)")
+    return std::nullopt;
+  return session.Read(column, 1000);
 }
 
 std::int32_t Le32(const std::vector<std::uint8_t>& bytes) {
@@ -543,12 +553,9 @@ TEST(JetRecordset, SelectsOnEveryNumericColumnType) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.condition);
-    session.Query(std::string("Select * FROM Table1 WHERE ") + c.condition);
-    if (c.e < 0) {
-      EXPECT_NE(DescriptionOf([&] { session.Field("E")->ActualSize(); }), "(no error)");
-    } else {
-      EXPECT_EQ(Le32(session.Read("E", 1000)), c.e);
-    }
+    const auto e =
+        FirstMatch(session, std::string("Select * FROM Table1 WHERE ") + c.condition, "E");
+    EXPECT_EQ(e ? Le32(*e) : -1, c.e);
   }
   // A Currency test that libmdb would have to make inside an OR is refused, not ignored.
   EXPECT_NE(DescriptionOf([&] { session.Query("Select * FROM Table1 WHERE H=7 or C=9"); }),
@@ -781,12 +788,9 @@ TEST_F(BadInputs, TextConditionsIgnoreCase) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.condition);
-    session.Query(std::string("Select * FROM Images WHERE ") + c.condition);
-    if (c.size < 0) {
-      EXPECT_NE(DescriptionOf([&] { session.Field("ParamValue")->ActualSize(); }), "(no error)");
-    } else {
-      EXPECT_EQ(session.Field("ParamValue")->ActualSize(), c.size);
-    }
+    const auto value =
+        FirstMatch(session, std::string("Select * FROM Images WHERE ") + c.condition, "ParamValue");
+    EXPECT_EQ(value ? static_cast<std::int32_t>(value->size()) : -1, c.size);
   }
   // A comparison with regard to order that OR joins cannot be tested row by row: refused.
   EXPECT_NE(DescriptionOf([&] {

@@ -656,6 +656,9 @@ constexpr std::size_t kImagesMap = 7 * kPage + 3889;
 // ParamName, ParamValue's long value header, then from byte 28 on the offsets of the three
 // variable-length columns' ends and starts (backwards), their count and the null mask.
 constexpr std::size_t kBg800Row = 9 * kPage + 4059;
+// The catalog's first row (page 8), 73 bytes, whose variable-length column offsets run
+// backwards from byte 68: 32, 44, 44, ...
+constexpr std::size_t kCatalogRow = 8 * kPage + 4023;
 
 // Files the writer made, each damaged by a stated change of bytes, and what reading them with
 // the background step's query gives: never a crash, always a description of damage.
@@ -667,6 +670,7 @@ TEST_F(BadInputs, WriterFilesWithAStatedByteChangeFailAsDamaged) {
   ASSERT_EQ(good[kImagesMap + 6], 0x02) << "the Images map does not name page 9";
   ASSERT_EQ(good[kBg800Row + 32], 6) << "the BG800 row is not where it was";
   ASSERT_EQ(good[kImagesDefinition + 124], 9) << "the Images columns are not where they were";
+  ASSERT_EQ(good[kCatalogRow + 64], 44) << "the catalog's first row is not where it was";
   struct Change {
     std::size_t at;
     std::vector<std::uint8_t> bytes;
@@ -700,6 +704,8 @@ TEST_F(BadInputs, WriterFilesWithAStatedByteChangeFailAsDamaged) {
       {"Images' column definitions overwritten with \"Z\\0select\"",
        {{kImagesDefinition + 117, {'Z', 0, 's', 'e', 'l', 'e', 'c', 't'}}}, 0,
        "a row lacks columns of its table"},
+      {"catalog's first row with its second text column starting after the next",
+       {{kCatalogRow + 64, {0x54, 0x00}}}, 0, "a row's column offsets are out of order"},
       {"BG800 row counting 9 variable columns", {{kBg800Row + 34, {0x09}}}, 0,
        "a row counts more variable columns than columns"},
       {"cut before the Images data page", {}, 9 * kPage,
@@ -821,6 +827,8 @@ TEST_F(BadInputs, NothingReachesStandardOutputOrError) {
   cut.resize(10 * kPage);
   auto badDefinition = good;
   badDefinition[kImagesDefinition] = 0x07;
+  auto badCatalogRow = good;
+  badCatalogRow[kCatalogRow + 64] = 0x54;
   struct Case {
     const char* what;
     fs::path file;
@@ -831,6 +839,7 @@ TEST_F(BadInputs, NothingReachesStandardOutputOrError) {
       {"bad usage map", Write("map.rc", badMap), kStepQuery},
       {"cut file", Write("cut.rc", cut), "Select * FROM Images WHERE ParamName='BG1024'"},
       {"bad table definition", Write("def.rc", badDefinition), kStepQuery},
+      {"bad catalog row", Write("row.rc", badCatalogRow), kStepQuery},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -11,6 +11,7 @@
 
 #include "ColumnValue.h"
 #include "LittleEndian.h"
+#include "RowCheck.h"
 #include "UsageMap.h"
 
 namespace resources::jet {
@@ -142,6 +143,7 @@ void ReadCatalog(Database& database) {
   CheckUsageMap(database, mdb, table, "its catalog's");
   if (!mdb_read_columns(table))
     database.Damaged("its catalog cannot be read");
+  CheckRows(database, mdb, table);
 
   const std::size_t bindSize = std::max<std::size_t>(mdb->bind_size, MDB_BIND_SIZE);
   std::vector<char> id(bindSize), name(bindSize), type(bindSize), flags(bindSize);

@@ -661,8 +661,8 @@ constexpr std::size_t kBg800Row = 9 * kPage + 4059;
 constexpr std::size_t kCatalogRow = 8 * kPage + 4023;
 
 // Files the writer made, each damaged by a stated change of bytes, and what reading them with
-// the background step's query gives: never a crash, always a description of damage.
-TEST_F(BadInputs, WriterFilesWithAStatedByteChangeFailAsDamaged) {
+// the background step's query gives: never a crash, always a description of the fault.
+TEST_F(BadInputs, WriterFilesWithAStatedByteChangeFailCleanly) {
   const auto good = WriterDatabase(dir_);
   ASSERT_EQ(good.size(), 13 * kPage);
   ASSERT_EQ(good[kImagesDefinition], 0x02) << "page 6 is not a table definition";
@@ -670,6 +670,7 @@ TEST_F(BadInputs, WriterFilesWithAStatedByteChangeFailAsDamaged) {
   ASSERT_EQ(good[kImagesMap + 6], 0x02) << "the Images map does not name page 9";
   ASSERT_EQ(good[kBg800Row + 32], 6) << "the BG800 row is not where it was";
   ASSERT_EQ(good[kImagesDefinition + 124], 9) << "the Images columns are not where they were";
+  ASSERT_EQ(good[kImagesDefinition + 93], 1) << "the second column is not number 1";
   ASSERT_EQ(good[kCatalogRow + 64], 44) << "the catalog's first row is not where it was";
   struct Change {
     std::size_t at;
@@ -688,7 +689,8 @@ TEST_F(BadInputs, WriterFilesWithAStatedByteChangeFailAsDamaged) {
       {"Images' usage map row 0xD0", {{kImagesDefinition + kUsageMapPointer, {0xD0}}}, 0,
        "a table's usage map"},
       {"catalog's usage map on page 0x7FFFFF",
-       {{kCatalogDefinition + kUsageMapPointer + 1, {0xFF, 0xFF, 0x7F}}}, 0, "catalog"},
+       {{kCatalogDefinition + kUsageMapPointer + 1, {0xFF, 0xFF, 0x7F}}}, 0,
+       "is damaged: its catalog"},
       {"Images' usage map on page 0", {{kImagesDefinition + kUsageMapPointer + 1, {0, 0, 0}}}, 0,
        "a table's usage map"},
       {"Images' map of unknown kind 7", {{kImagesMap, {0x07}}}, 0, "of an unknown kind"},
@@ -706,11 +708,14 @@ TEST_F(BadInputs, WriterFilesWithAStatedByteChangeFailAsDamaged) {
        "a row lacks columns of its table"},
       {"catalog's first row with its second text column starting after the next",
        {{kCatalogRow + 64, {0x54, 0x00}}}, 0, "a row's column offsets are out of order"},
+      // Found by fuzzing: libmdb looked the value up by the column's number and read outside.
+      {"Images' second column numbered 5", {{kImagesDefinition + 93, {5}}}, 0,
+       "cannot be tested: the table's columns are not numbered in order"},
       {"BG800 row counting 9 variable columns", {{kBg800Row + 34, {0x09}}}, 0,
        "a row counts more variable columns than columns"},
       {"cut before the Images data page", {}, 9 * kPage,
        "a table's usage map is unsound: it names a page the file lacks"},
-      {"cut before the long values", {}, 10 * kPage, "damaged"},
+      {"cut before the long values", {}, 10 * kPage, "is damaged"},
       // clang-format on
   };
 
@@ -730,7 +735,6 @@ TEST_F(BadInputs, WriterFilesWithAStatedByteChangeFailAsDamaged) {
       session.Query("Select * FROM Images WHERE ParamName='BG1024' and ParamType=1");
       session.Read("ParamValue", 1000);
     });
-    EXPECT_NE(description.find("is damaged"), std::string::npos) << description;
     EXPECT_NE(description.find(c.inDescription), std::string::npos) << description;
   }
 }

@@ -128,6 +128,21 @@ void TakeOutLateConditions(MdbSargNode* node, bool joinedByAnd, std::vector<Late
   TakeOutLateConditions(node->right, andHere, late);
 }
 
+void RequireTestableColumns(const MdbSargNode* node, const MdbTableDef* table) {
+  if (!node)
+    return;
+  if (mdb_is_relational_op(node->op) && node->col) {
+    const MdbColumn* column = node->col;
+    if (column->col_num < 0 || static_cast<unsigned int>(column->col_num) >= table->num_cols ||
+        g_ptr_array_index(table->columns, column->col_num) != column) {
+      throw RuntimeError("The condition on the column '" + std::string(column->name) +
+                         "' cannot be tested: the table's columns are not numbered in order.");
+    }
+  }
+  RequireTestableColumns(node->left, table);
+  RequireTestableColumns(node->right, table);
+}
+
 bool PassesLateCondition(const Database& database, MdbHandle* mdb, const LateCondition& condition) {
   if (condition.column->col_type == MDB_TEXT)
     return PassesTextCondition(database, mdb, condition);

@@ -29,6 +29,11 @@ struct LateCondition {
 // is always true in their place. That is sound only where AND alone joins them to the rest.
 void TakeOutLateConditions(MdbSargNode* node, bool joinedByAnd, std::vector<LateCondition>& late);
 
+// libmdb looks a condition's column up among the row's values by the column's number, as if
+// that were its place in the table: throws platform::RuntimeError for a condition left to
+// libmdb on a column for which it is not, so that no other column's value is tested instead.
+void RequireTestableColumns(const MdbSargNode* node, const MdbTableDef* table);
+
 // Tests a late condition on the row just fetched.
 bool PassesLateCondition(const Database& database, MdbHandle* mdb, const LateCondition& condition);
 

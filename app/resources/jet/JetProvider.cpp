@@ -269,6 +269,7 @@ class JetRecordset final : public ado::Recordset {
     jet::CheckRows(*state.database, state.mdb, table);
     std::vector<LateCondition> late;
     jet::TakeOutLateConditions(table->sarg_tree, true, late);
+    jet::RequireTestableColumns(table->sarg_tree, table);
     while (mdb_sql_fetch_row(state.sql, table)) {
       bool passes = true;
       for (const LateCondition& condition : late) {

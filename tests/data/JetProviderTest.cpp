@@ -10,6 +10,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -79,6 +80,40 @@ std::string DescriptionOf(const std::function<void()>& action) {
     return error.Description();
   }
   return "(no error)";
+}
+
+// What standard output and standard error receive while `action` runs.
+std::string OutputOf(const std::function<void()>& action) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::FILE* capture = std::tmpfile();
+  const int savedOut = ::dup(1);
+  const int savedErr = ::dup(2);
+  ::dup2(::fileno(capture), 1);
+  ::dup2(::fileno(capture), 2);
+  action();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  ::dup2(savedOut, 1);
+  ::dup2(savedErr, 2);
+  ::close(savedOut);
+  ::close(savedErr);
+  std::string text;
+  std::rewind(capture);
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, capture)) > 0;)
+    text.append(buffer, got);
+  std::fclose(capture);
+  return text;
+}
+
+// The whole value of `column` in the query's first row, or nothing when no row matches.
+std::optional<std::vector<std::uint8_t>> FirstMatch(Session& session, const std::string& query,
+                                                    const std::string& column) {
+  session.Query(query);
+  if (DescriptionOf([&] { session.Field(column)->ActualSize(); }) != "(no error)")
+    return std::nullopt;
+  return session.Read(column, 1000);
 }
 
 std::int32_t Le32(const std::vector<std::uint8_t>& bytes) {
@@ -213,7 +248,10 @@ TEST(JetRecordsetParser, FailsForTextItCannotParse) {
   for (const char* query :
        {"selec * from Table1", "select * from", "", "select * from Table1 where (ID=1"}) {
     SCOPED_TRACE(query);
-    EXPECT_NE(DescriptionOf([&] { session.Query(query); }), "(no error)");
+    // libmdbsql reports the syntax error on its own too; that must not reach the streams.
+    std::string description;
+    EXPECT_EQ(OutputOf([&] { description = DescriptionOf([&] { session.Query(query); }); }), "");
+    EXPECT_NE(description, "(no error)");
   }
   EXPECT_NE(DescriptionOf([&] { session.Query(std::string("select * from Table1\0x", 22)); }),
             "(no error)");
@@ -515,12 +553,9 @@ TEST(JetRecordset, SelectsOnEveryNumericColumnType) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.condition);
-    session.Query(std::string("Select * FROM Table1 WHERE ") + c.condition);
-    if (c.e < 0) {
-      EXPECT_NE(DescriptionOf([&] { session.Field("E")->ActualSize(); }), "(no error)");
-    } else {
-      EXPECT_EQ(Le32(session.Read("E", 1000)), c.e);
-    }
+    const auto e =
+        FirstMatch(session, std::string("Select * FROM Table1 WHERE ") + c.condition, "E");
+    EXPECT_EQ(e ? Le32(*e) : -1, c.e);
   }
   // A Currency test that libmdb would have to make inside an OR is refused, not ignored.
   EXPECT_NE(DescriptionOf([&] { session.Query("Select * FROM Table1 WHERE H=7 or C=9"); }),
@@ -574,6 +609,256 @@ TEST(JetLongValues, ReadBackWhatTheWriterStored) {
     EXPECT_TRUE(session.Field("ParamValue")->GetChunk(1000).empty());
   }
   fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr const char* kStepQuery = "Select * FROM Images WHERE ParamName='BG800' and ParamType=1";
+
+// The database the writer makes of two pictures, one kept in its row and one chained over two
+// long value pages, as bytes, for damaging. Pages: 2 the catalog's definition, 6 the Images
+// table's definition, 9 its data page, 10 and on its long values.
+std::vector<std::uint8_t> WriterDatabase(const fs::path& dir,
+                                         const std::string& passwordFile = "") {
+  std::vector<std::uint8_t> small(300), large(6000);
+  std::mt19937 random(11);
+  for (auto* value : {&small, &large}) {
+    for (auto& b : *value)
+      b = static_cast<std::uint8_t>(random());
+  }
+  std::ofstream(dir / "small", std::ios::binary)
+      .write(reinterpret_cast<const char*>(small.data()), static_cast<std::streamsize>(300));
+  std::ofstream(dir / "large", std::ios::binary)
+      .write(reinterpret_cast<const char*>(large.data()), static_cast<std::streamsize>(6000));
+  const fs::path file = dir / "writer.rc";
+  std::string command = std::string("'") + OZK_MKRESOURCES + "' '" + file.string() + "'";
+  if (!passwordFile.empty())
+    command += " --password-file '" + passwordFile + "'";
+  command += " BG800:1:'" + (dir / "small").string() + "' BG1024:1:'" + (dir / "large").string() +
+             "' >/dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+constexpr std::size_t kPage = 4096;
+constexpr std::size_t kCatalogDefinition = 2 * kPage;
+constexpr std::size_t kImagesDefinition = 6 * kPage;
+// Where a Jet 4 table definition keeps the row pointer of its usage map: row, then page.
+constexpr std::size_t kUsageMapPointer = 55;
+// The usage maps are rows of page 7: the row offsets, and the Images table's map (row 2): its
+// kind, its first page, then its bitmap.
+constexpr std::size_t kMapRows = 7 * kPage + 14;
+constexpr std::size_t kImagesMap = 7 * kPage + 3889;
+// The BG800 row on the Images data page (page 9), 37 bytes: the column count, ParamType,
+// ParamName, ParamValue's long value header, then from byte 28 on the offsets of the three
+// variable-length columns' ends and starts (backwards), their count and the null mask.
+constexpr std::size_t kBg800Row = 9 * kPage + 4059;
+// The catalog's first row (page 8), 73 bytes, whose variable-length column offsets run
+// backwards from byte 68: 32, 44, 44, ...
+constexpr std::size_t kCatalogRow = 8 * kPage + 4023;
+
+// Files the writer made, each damaged by a stated change of bytes, and what reading them with
+// the background step's query gives: never a crash, always a description of the fault.
+TEST_F(BadInputs, WriterFilesWithAStatedByteChangeFailCleanly) {
+  const auto good = WriterDatabase(dir_);
+  ASSERT_EQ(good.size(), 13 * kPage);
+  ASSERT_EQ(good[kImagesDefinition], 0x02) << "page 6 is not a table definition";
+  ASSERT_EQ(good[kImagesDefinition + kUsageMapPointer], 2) << "the Images map is not row 2";
+  ASSERT_EQ(good[kImagesMap + 6], 0x02) << "the Images map does not name page 9";
+  ASSERT_EQ(good[kBg800Row + 32], 6) << "the BG800 row is not where it was";
+  ASSERT_EQ(good[kImagesDefinition + 124], 9) << "the Images columns are not where they were";
+  ASSERT_EQ(good[kImagesDefinition + 93], 1) << "the second column is not number 1";
+  ASSERT_EQ(good[kCatalogRow + 64], 44) << "the catalog's first row is not where it was";
+  struct Change {
+    std::size_t at;
+    std::vector<std::uint8_t> bytes;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Change> changes;
+    std::size_t cutTo;  // 0: not cut
+    const char* inDescription;
+  };
+  const Case cases[] = {
+      // clang-format off
+      {"catalog's usage map row 0xD0", {{kCatalogDefinition + kUsageMapPointer, {0xD0}}}, 0,
+       "its catalog's usage map"},
+      {"Images' usage map row 0xD0", {{kImagesDefinition + kUsageMapPointer, {0xD0}}}, 0,
+       "a table's usage map"},
+      {"catalog's usage map on page 0x7FFFFF",
+       {{kCatalogDefinition + kUsageMapPointer + 1, {0xFF, 0xFF, 0x7F}}}, 0,
+       "is damaged: its catalog"},
+      {"Images' usage map on page 0", {{kImagesDefinition + kUsageMapPointer + 1, {0, 0, 0}}}, 0,
+       "a table's usage map"},
+      {"Images' map of unknown kind 7", {{kImagesMap, {0x07}}}, 0, "of an unknown kind"},
+      {"Images' map starting at page 0x7FFF0000", {{kImagesMap + 1, {0x00, 0x00, 0xFF, 0x7F}}},
+       0, "it names a page the file lacks"},
+      {"Images' map naming page 16 too", {{kImagesMap + 7, {0x01}}}, 0,
+       "it names a page the file lacks"},
+      {"Images' map row flagged deleted", {{kMapRows + 2 * 2 + 1, {0x4F}}}, 0, "its row"},
+      // Found by fuzzing: libmdb tested the text condition on a negative length.
+      {"BG800 row's ParamName starting after its end", {{kBg800Row + 32, {0x20}}}, 0,
+       "a row's column offsets are out of order"},
+      // Found by fuzzing: libmdb tested the condition on a column the rows do not hold.
+      {"Images' column definitions overwritten with \"Z\\0select\"",
+       {{kImagesDefinition + 117, {'Z', 0, 's', 'e', 'l', 'e', 'c', 't'}}}, 0,
+       "a row lacks columns of its table"},
+      {"catalog's first row with its second text column starting after the next",
+       {{kCatalogRow + 64, {0x54, 0x00}}}, 0, "a row's column offsets are out of order"},
+      // Found by fuzzing: libmdb looked the value up by the column's number and read outside.
+      {"Images' second column numbered 5", {{kImagesDefinition + 93, {5}}}, 0,
+       "cannot be tested: the table's columns are not numbered in order"},
+      {"BG800 row counting 9 variable columns", {{kBg800Row + 34, {0x09}}}, 0,
+       "a row counts more variable columns than columns"},
+      {"cut before the Images data page", {}, 9 * kPage,
+       "a table's usage map is unsound: it names a page the file lacks"},
+      {"cut before the long values", {}, 10 * kPage, "is damaged"},
+      // clang-format on
+  };
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto bytes = good;
+    for (const Change& change : c.changes)
+      std::copy(change.bytes.begin(), change.bytes.end(), bytes.begin() + change.at);
+    if (c.cutTo)
+      bytes.resize(c.cutTo);
+    const fs::path file = Write("damaged.rc", bytes);
+    Session session;
+    const std::string description = DescriptionOf([&] {
+      session.Open(file);
+      session.Query(kStepQuery);
+      session.Read("ParamValue", 1000);
+      session.Query("Select * FROM Images WHERE ParamName='BG1024' and ParamType=1");
+      session.Read("ParamValue", 1000);
+    });
+    EXPECT_NE(description.find(c.inDescription), std::string::npos) << description;
+  }
+}
+
+// The Jet 3 sample with its catalog's usage map pointer moved to row 0xD0.
+TEST_F(BadInputs, Jet3CatalogWithABadUsageMapRowFailsAsDamaged) {
+  REQUIRE_SAMPLES();
+  auto bytes = Load(kSamples / "V1997_no-password.mdb");
+  // The catalog's usage map pointer at offset 35 of page 2: row 0, page 6.
+  ASSERT_EQ(bytes[0x1023], 0x00);
+  ASSERT_EQ(bytes[0x1024], 0x06);
+  bytes[0x1023] = 0xD0;
+  bytes[0x1024] = 0x00;
+  Session session;
+  const std::string description = DescriptionOf([&] { session.Open(Write("j3.mdb", bytes)); });
+  EXPECT_NE(description.find("its catalog's usage map is unsound"), std::string::npos)
+      << description;
+}
+
+// Statements libmdbsql would answer from a table of its own making, or by acting on the
+// connection, are refused before they run; the connection stays usable.
+TEST_F(BadInputs, StatementsThatReadNoTableAreRefused) {
+  WriterDatabase(dir_);
+  Session session;
+  session.Open(dir_ / "writer.rc");
+  for (const char* query :
+       {"LIST TABLES", "list tables", "DESCRIBE TABLE Images", "  describe table Images",
+        "select count(*) from Images", "SELECT COUNT (*) FROM Images WHERE ParamType=1",
+        "CONNECT TO writer.rc", "DISCONNECT", "Images", "(Select * FROM Images)"}) {
+    SCOPED_TRACE(query);
+    const std::string description = DescriptionOf([&] { session.Query(query); });
+    EXPECT_NE(description.find("cannot be run"), std::string::npos) << description;
+  }
+  session.Query(kStepQuery);
+  EXPECT_EQ(session.Read("ParamValue", 1000).size(), 300u);
+  // A word that only looks like one of them, inside a string, is no statement.
+  session.Query("Select * FROM Images WHERE ParamName='count(' or ParamType=1");
+  EXPECT_EQ(session.Read("ParamValue", 1000).size(), 300u);
+}
+
+// Text compares as Jet compares it, without regard to case, in every kind of comparison.
+TEST_F(BadInputs, TextConditionsIgnoreCase) {
+  WriterDatabase(dir_);
+  Session session;
+  session.Open(dir_ / "writer.rc");
+  struct Case {
+    const char* condition;
+    std::int32_t size;  // of the first matching row's ParamValue, or -1 for none
+  };
+  const Case cases[] = {
+      {"ParamName='BG1024' and ParamType=1", 6000},
+      {"ParamName='bg1024' and ParamType=1", 6000},
+      {"ParamName='bG800' and ParamType=1", 300},
+      {"ParamName='bg8000'", -1},
+      {"ParamName='bg' or ParamName='BG1024'", 6000},
+      {"ParamName like 'bg10%'", 6000},
+      {"ParamName<>'bg800'", 6000},
+      {"ParamName>'bg1024' and ParamType=1", 300},
+      {"ParamName<'bg800' and ParamName>='BG1024'", 6000},
+      {"ParamName<='bg1023'", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.condition);
+    const auto value =
+        FirstMatch(session, std::string("Select * FROM Images WHERE ") + c.condition, "ParamValue");
+    EXPECT_EQ(value ? static_cast<std::int32_t>(value->size()) : -1, c.size);
+  }
+  // A comparison with regard to order that OR joins cannot be tested row by row: refused.
+  EXPECT_NE(DescriptionOf([&] {
+              session.Query("Select * FROM Images WHERE ParamName>'a' or ParamType=2");
+            }).find("only be joined to the others by AND"),
+            std::string::npos);
+  EXPECT_NE(DescriptionOf([&] {
+              session.Query("Select * FROM Images WHERE ParamName=1");
+            }).find("cannot be compared with a number"),
+            std::string::npos);
+}
+
+TEST(JetRecordset, Jet3TextConditionsIgnoreCase) {
+  REQUIRE_SAMPLES();
+  Session session;
+  session.Open(kSamples / "V1997_no-password.mdb");
+  session.Query("select * from Table1 where A='ABCDEFG'");
+  EXPECT_EQ(Le32(session.Read("E", 1000)), 333333333);
+}
+
+// libmdb and libmdbsql print warnings of their own on damaged files and bad queries; the layer
+// reports every failure itself, so nothing of theirs may reach the program's streams.
+TEST_F(BadInputs, NothingReachesStandardOutputOrError) {
+  const auto good = WriterDatabase(dir_);
+  auto badMap = good;
+  badMap[kImagesDefinition + kUsageMapPointer] = 0xD0;
+  auto cut = good;
+  cut.resize(10 * kPage);
+  auto badDefinition = good;
+  badDefinition[kImagesDefinition] = 0x07;
+  auto badCatalogRow = good;
+  badCatalogRow[kCatalogRow + 64] = 0x54;
+  struct Case {
+    const char* what;
+    fs::path file;
+    const char* query;
+  };
+  const Case cases[] = {
+      {"unknown table", dir_ / "writer.rc", "Select * FROM Nope"},
+      {"bad usage map", Write("map.rc", badMap), kStepQuery},
+      {"cut file", Write("cut.rc", cut), "Select * FROM Images WHERE ParamName='BG1024'"},
+      {"bad table definition", Write("def.rc", badDefinition), kStepQuery},
+      {"bad catalog row", Write("row.rc", badCatalogRow), kStepQuery},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string description;
+    const std::string output = OutputOf([&] {
+      description = DescriptionOf([&] {
+        Session session;
+        session.Open(c.file);
+        session.Query(c.query);
+        session.Read("ParamValue", 1000);
+      });
+    });
+    EXPECT_NE(description, "(no error)");
+    EXPECT_EQ(output, "");
+  }
 }
 
 }  // namespace

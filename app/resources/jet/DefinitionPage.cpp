@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "LittleEndian.h"
 #include "PageCodec.h"
 #include "platform/Error.h"
 
@@ -25,11 +26,6 @@ constexpr std::size_t kDatabaseKeyOffset = 0x3E;
 constexpr std::size_t kPasswordOffset = 0x42;
 constexpr std::size_t kCreationDateOffset = 0x72;
 constexpr char kSignature[] = "Standard Jet DB";
-
-std::uint32_t Le32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 
 [[noreturn]] void Unrecognized(const std::string& path) {
   throw platform::RuntimeError("Unrecognized database format '" + path + "'.");

@@ -659,6 +659,8 @@ constexpr std::size_t kBg800Row = 9 * kPage + 4059;
 // The catalog's first row (page 8), 73 bytes, whose variable-length column offsets run
 // backwards from byte 68: 32, 44, 44, ...
 constexpr std::size_t kCatalogRow = 8 * kPage + 4023;
+// The long value pages of the BG1024 value's chain.
+constexpr std::size_t kLongValuePages[] = {10, 11};
 
 // Files the writer made, each damaged by a stated change of bytes, and what reading them with
 // the background step's query gives: never a crash, always a description of the fault.
@@ -672,6 +674,10 @@ TEST_F(BadInputs, WriterFilesWithAStatedByteChangeFailCleanly) {
   ASSERT_EQ(good[kImagesDefinition + 124], 9) << "the Images columns are not where they were";
   ASSERT_EQ(good[kImagesDefinition + 93], 1) << "the second column is not number 1";
   ASSERT_EQ(good[kCatalogRow + 64], 44) << "the catalog's first row is not where it was";
+  for (const std::size_t page : kLongValuePages) {
+    ASSERT_EQ(std::string(good.begin() + page * kPage + 4, good.begin() + page * kPage + 8), "LVAL")
+        << "page " << page << " is not a long value page";
+  }
   struct Change {
     std::size_t at;
     std::vector<std::uint8_t> bytes;
@@ -716,6 +722,13 @@ TEST_F(BadInputs, WriterFilesWithAStatedByteChangeFailCleanly) {
       {"cut before the Images data page", {}, 9 * kPage,
        "a table's usage map is unsound: it names a page the file lacks"},
       {"cut before the long values", {}, 10 * kPage, "is damaged"},
+      // A wiped page has no rows: libmdb would hand over its zeros as the value's bytes.
+      {"long value page 10 wiped", {{kLongValuePages[0] * kPage, std::vector<std::uint8_t>(kPage)}},
+       0, "a long value's pages are missing"},
+      {"long value page 11 wiped", {{kLongValuePages[1] * kPage, std::vector<std::uint8_t>(kPage)}},
+       0, "a long value's pages are missing"},
+      {"long value page 11 not marked LVAL", {{kLongValuePages[1] * kPage + 4, {'X'}}}, 0,
+       "a long value's pages are missing"},
       // clang-format on
   };
 

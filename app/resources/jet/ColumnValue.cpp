@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <optional>
+#include <span>
 
 #include "LittleEndian.h"
+#include "PageRow.h"
 
 namespace resources::jet {
 namespace {
@@ -14,6 +18,34 @@ constexpr std::uint32_t kLengthMask = 0x3FFFFFFFu;
 // A row pointer addresses one of at most 256 rows on a page.
 constexpr std::uint64_t kRowsPerPage = 256;
 
+// A long value page: a data page marked "LVAL".
+constexpr std::uint8_t kDataPage = 0x01;
+constexpr std::uint8_t kLongValueMark[] = {'L', 'V', 'A', 'L'};
+constexpr std::size_t kLongValueMarkAt = 4;
+// A row of a chain starts with the pointer to the next one.
+constexpr std::size_t kChainPointer = 4;
+
+// True when the row that `pointer` names is a row of a long value page inside the file, long
+// enough for a chain's next pointer where the value goes on past it. libmdb takes whatever
+// bytes the page's offsets name, so a page wiped or overwritten would otherwise read as part
+// of the value.
+bool IsLongValueRow(const Database& database, MdbHandle* mdb, std::uint32_t pointer, bool chained) {
+  const std::uint64_t page = pointer >> 8;
+  if (page == 0 || page >= database.page.pageCount())
+    return false;
+  const auto size = static_cast<std::size_t>(mdb->fmt->pg_size);
+  if (mdb_read_alt_pg(mdb, static_cast<unsigned long>(page)) != static_cast<ssize_t>(size))
+    return false;
+  const std::span<const std::uint8_t> bytes(mdb->alt_pg_buf, size);
+  if (bytes[0] != kDataPage || !std::equal(std::begin(kLongValueMark), std::end(kLongValueMark),
+                                           bytes.begin() + kLongValueMarkAt)) {
+    return false;
+  }
+  const std::optional<RowExtent> row =
+      FindRow(bytes, static_cast<std::size_t>(mdb->fmt->row_count_offset), pointer & 0xFF);
+  return row && (!chained || row->end - row->start >= kChainPointer);
+}
+
 // Brings the next part of a value into `segment`. A value kept in its row is there from the
 // start; one on long value pages comes a page's part at a time through libmdb, which is
 // handed only row pointers that lie inside the file.
@@ -23,9 +55,8 @@ void NextSegment(const Database& database, MdbHandle* mdb, ColumnValue& value) {
   }
   MdbColumn* column = value.column;
   const std::uint32_t nextRow = value.started ? column->cur_blob_pg_row : Le32(value.header + 4);
-  const std::uint64_t page = nextRow >> 8;
   const std::uint64_t pageCount = database.page.pageCount();
-  if (page == 0 || page >= pageCount) {
+  if (!IsLongValueRow(database, mdb, nextRow, !(Le32(value.header) & kSinglePageFlag))) {
     database.Damaged("a long value's pages are missing");
   }
   if (++value.segmentsRead > pageCount * kRowsPerPage) {
@@ -134,8 +165,7 @@ std::vector<std::uint8_t> WholeLongValue(const Database& database, MdbHandle* md
   for (std::uint64_t step = 0;; ++step) {
     if (step > 0 && ((word & kSinglePageFlag) || next == 0))
       break;
-    const std::uint64_t page = next >> 8;
-    if (page == 0 || page >= pageCount)
+    if (!IsLongValueRow(database, mdb, next, !(word & kSinglePageFlag)))
       database.Damaged("a catalog value's pages are missing");
     if (step > pageCount * kRowsPerPage)
       database.Damaged("a catalog value's pages form a loop");

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "LittleEndian.h"
+#include "PageRow.h"
 
 namespace resources::jet {
 namespace {
@@ -16,9 +18,6 @@ constexpr std::size_t kInlineMapHeader = 5;
 // A map of kind 1 lists bitmap pages, each of which covers a fixed run of pages.
 constexpr std::uint8_t kPagedMap = 1;
 constexpr std::size_t kBitmapPageHeader = 4;
-// Row offset flags: a deleted row, and a row that only points elsewhere.
-constexpr std::uint16_t kRowFlags = 0xC000;
-constexpr std::uint16_t kRowOffsetMask = 0x1FFF;
 
 class MapCheck {
  public:
@@ -48,16 +47,11 @@ class MapCheck {
     const std::size_t rows = Le16(&page[countAt]);
     if (row >= rows || countAt + 2 + 2 * rows > page.size())
       Damaged("its row is not on its page");
-    const std::uint16_t entry = Le16(&page[countAt + 2 + 2 * row]);
-    const std::size_t start = entry & kRowOffsetMask;
-    const std::size_t end =
-        row == 0 ? page.size() : Le16(&page[countAt + 2 * row]) & kRowOffsetMask;
-    if ((entry & kRowFlags) || start < countAt + 2 + 2 * rows || start >= end ||
-        end > page.size()) {
+    const std::optional<RowExtent> extent = FindRow(page, countAt, row);
+    if (!extent)
       Damaged("its row lies outside its page");
-    }
-    return {page.begin() + static_cast<std::ptrdiff_t>(start),
-            page.begin() + static_cast<std::ptrdiff_t>(end)};
+    return {page.begin() + static_cast<std::ptrdiff_t>(extent->start),
+            page.begin() + static_cast<std::ptrdiff_t>(extent->end)};
   }
 
   // Every page that the map names lies inside the file.

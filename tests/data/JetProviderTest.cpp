@@ -644,8 +644,16 @@ std::vector<std::uint8_t> WriterDatabase(const fs::path& dir,
 }
 
 constexpr std::size_t kPage = 4096;
+
+std::uint32_t Le32At(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+  return static_cast<std::uint32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+                                    bytes[at + 3] << 24);
+}
 constexpr std::size_t kCatalogDefinition = 2 * kPage;
 constexpr std::size_t kImagesDefinition = 6 * kPage;
+// Where a Jet 4 table definition keeps its counts of logical and of real indices.
+constexpr std::size_t kIndexCount = 47;
+constexpr std::size_t kRealIndexCount = 51;
 // Where a Jet 4 table definition keeps the row pointer of its usage map: row, then page.
 constexpr std::size_t kUsageMapPointer = 55;
 // The usage maps are rows of page 7: the row offsets, and the Images table's map (row 2): its
@@ -673,6 +681,8 @@ TEST_F(BadInputs, WriterFilesWithAStatedByteChangeFailCleanly) {
   ASSERT_EQ(good[kBg800Row + 32], 6) << "the BG800 row is not where it was";
   ASSERT_EQ(good[kImagesDefinition + 124], 9) << "the Images columns are not where they were";
   ASSERT_EQ(good[kImagesDefinition + 93], 1) << "the second column is not number 1";
+  ASSERT_EQ(Le32At(good, kImagesDefinition + kIndexCount), 0u) << "Images has indices";
+  ASSERT_EQ(Le32At(good, kImagesDefinition + 4), 0u) << "Images' definition is chained";
   ASSERT_EQ(good[kCatalogRow + 64], 44) << "the catalog's first row is not where it was";
   for (const std::size_t page : kLongValuePages) {
     ASSERT_EQ(std::string(good.begin() + page * kPage + 4, good.begin() + page * kPage + 8), "LVAL")
@@ -719,6 +729,18 @@ TEST_F(BadInputs, WriterFilesWithAStatedByteChangeFailCleanly) {
        "cannot be tested: the table's columns are not numbered in order"},
       {"BG800 row counting 9 variable columns", {{kBg800Row + 34, {0x09}}}, 0,
        "a row counts more variable columns than columns"},
+      // Found by fuzzing: libmdb made an entry for each of 1.95 billion indices.
+      {"Images' definition counting 0x746F6E20 indices",
+       {{kImagesDefinition + kIndexCount, {0x20, 0x6E, 0x6F, 0x74}}}, 0,
+       "a table's definition counts more columns and indices than it holds"},
+      {"Images' definition counting 0x0FFFFFFF real indices",
+       {{kImagesDefinition + kRealIndexCount, {0xFF, 0xFF, 0xFF, 0x0F}}}, 0,
+       "a table's definition counts more columns and indices than it holds"},
+      {"catalog's definition counting 0x0FFFFFFF indices",
+       {{kCatalogDefinition + kIndexCount, {0xFF, 0xFF, 0xFF, 0x0F}}}, 0,
+       "its catalog's definition counts more columns and indices than it holds"},
+      {"Images' definition chained to a data page", {{kImagesDefinition + 4, {9}}}, 0,
+       "a table's definition is not on a table definition page"},
       {"cut before the Images data page", {}, 9 * kPage,
        "a table's usage map is unsound: it names a page the file lacks"},
       {"cut before the long values", {}, 10 * kPage, "is damaged"},

@@ -12,6 +12,7 @@
 #include "ColumnValue.h"
 #include "LittleEndian.h"
 #include "RowCheck.h"
+#include "TableDefinition.h"
 #include "UsageMap.h"
 
 namespace resources::jet {
@@ -133,6 +134,8 @@ void ReadCatalog(Database& database) {
   objects.object_type = MDB_TABLE;
   objects.table_pg = 2;
   g_strlcpy(objects.object_name, "MSysObjects", sizeof objects.object_name);
+  CheckTableDefinition(database, mdb, static_cast<std::uint32_t>(objects.table_pg),
+                       "its catalog's");
   MdbTableDef* table = mdb_read_table(&objects);
   if (!table)
     database.Damaged("its catalog cannot be read");
@@ -173,6 +176,8 @@ void ReadCatalog(Database& database) {
     // A table whose definition would lie outside the file cannot be read; leave it out.
     if (page == 0 || page >= database.page.pageCount())
       continue;
+    // libmdb reads a queried table's columns and indices before the layer sees the table.
+    CheckTableDefinition(database, mdb, static_cast<std::uint32_t>(page), "a table's");
     auto* entry = static_cast<MdbCatalogEntry*>(g_malloc0(sizeof(MdbCatalogEntry)));
     entry->mdb = mdb;
     g_strlcpy(entry->object_name, name.data(), sizeof entry->object_name);

@@ -17,6 +17,7 @@
 
 #include "Ado.h"
 #include "JetProvider.h"
+#include "jet/LittleEndian.h"
 #include "platform/Error.h"
 
 namespace {
@@ -644,11 +645,6 @@ std::vector<std::uint8_t> WriterDatabase(const fs::path& dir,
 }
 
 constexpr std::size_t kPage = 4096;
-
-std::uint32_t Le32At(const std::vector<std::uint8_t>& bytes, std::size_t at) {
-  return static_cast<std::uint32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
-                                    bytes[at + 3] << 24);
-}
 constexpr std::size_t kCatalogDefinition = 2 * kPage;
 constexpr std::size_t kImagesDefinition = 6 * kPage;
 // Where a Jet 4 table definition keeps its counts of logical and of real indices.
@@ -681,8 +677,10 @@ TEST_F(BadInputs, WriterFilesWithAStatedByteChangeFailCleanly) {
   ASSERT_EQ(good[kBg800Row + 32], 6) << "the BG800 row is not where it was";
   ASSERT_EQ(good[kImagesDefinition + 124], 9) << "the Images columns are not where they were";
   ASSERT_EQ(good[kImagesDefinition + 93], 1) << "the second column is not number 1";
-  ASSERT_EQ(Le32At(good, kImagesDefinition + kIndexCount), 0u) << "Images has indices";
-  ASSERT_EQ(Le32At(good, kImagesDefinition + 4), 0u) << "Images' definition is chained";
+  ASSERT_EQ(resources::jet::Le32(&good[kImagesDefinition + kIndexCount]), 0u)
+      << "Images has indices";
+  ASSERT_EQ(resources::jet::Le32(&good[kImagesDefinition + 4]), 0u)
+      << "Images' definition is chained";
   ASSERT_EQ(good[kCatalogRow + 64], 44) << "the catalog's first row is not where it was";
   for (const std::size_t page : kLongValuePages) {
     ASSERT_EQ(std::string(good.begin() + page * kPage + 4, good.begin() + page * kPage + 8), "LVAL")

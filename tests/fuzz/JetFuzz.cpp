@@ -21,6 +21,7 @@
 
 #include "Ado.h"
 #include "JetProvider.h"
+#include "ResourceConnectionString.h"
 #include "platform/Error.h"
 
 namespace {
@@ -55,6 +56,7 @@ constexpr const char* kQueries[] = {
     "",
 };
 constexpr std::size_t kQueryCount = sizeof kQueries / sizeof kQueries[0];
+constexpr std::uint8_t kFreeQuery = 255;
 
 constexpr const char* kColumns[] = {"ParamValue", "ParamName", "Data", "Picture",
                                     "Photo",      "Notes",     "A",    "col1"};
@@ -82,7 +84,9 @@ Steering Steer(const std::uint8_t* trailer, std::size_t length) {
   Steering steering;
   if (length == 0)
     return steering;
-  const std::size_t queryChoice = trailer[0] % (kQueryCount + 1);
+  // 255 takes the rest of the trailer as the query; any other value one of the dictionary's.
+  const bool freeText = trailer[0] == kFreeQuery;
+  const std::size_t queryChoice = trailer[0] % kQueryCount;
   if (length > 1)
     steering.plan = kChunkPlans[trailer[1] % (sizeof kChunkPlans / sizeof kChunkPlans[0])];
   std::size_t at = 2;
@@ -91,7 +95,7 @@ Steering Steer(const std::uint8_t* trailer, std::size_t length) {
     steering.password.assign(reinterpret_cast<const char*>(trailer + at + 1), passwordLength);
     at += 1 + passwordLength;
   }
-  if (queryChoice < kQueryCount) {
+  if (!freeText) {
     steering.query = kQueries[queryChoice];
   } else {
     steering.query.assign(reinterpret_cast<const char*>(trailer) + std::min(at, length),
@@ -131,9 +135,8 @@ void ReadValue(ado::Recordset& recordset, const char* column, ChunkPlan plan) {
 
 void Exercise(ado::Provider& provider, const std::string& path, const Steering& steering) {
   auto connection = provider.CreateConnection();
-  connection->SetConnectionString(
-      "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path +
-      ";Persist Security Info=False;Jet OLEDB:Database Password = " + steering.password);
+  // Built as the program builds it: a password the input makes up stays a password.
+  connection->SetConnectionString(resources::BuildConnectionString(path, steering.password));
   try {
     connection->Open();
   } catch (const platform::RuntimeError&) {

@@ -28,8 +28,11 @@ bool IsComparison(int op) {
          op == MDB_LTEQ;
 }
 
-// Text in the form Jet compares it: each character's case folded.
+// Text in the form Jet compares it: each character's case folded. Text that is not valid UTF-8
+// is taken by its bytes: the folding would read past a character cut short at its end.
 std::string Folded(const char* text) {
+  if (!g_utf8_validate(text, -1, nullptr))
+    return text;
   gchar* folded = g_utf8_casefold(text, -1);
   std::string result = folded ? folded : "";
   g_free(folded);
@@ -46,15 +49,11 @@ bool PassesTextCondition(const Database& database, MdbHandle* mdb, const LateCon
     return false;  // Null compares with nothing
   if (start < 0 || length < 0 || start > mdb->fmt->pg_size || length > mdb->fmt->pg_size - start)
     database.Damaged("a row lies outside its page");
-  if (condition.valueType != MDB_TEXT) {
-    throw RuntimeError("The column '" + condition.name +
-                       "' holds text and cannot be compared with a number.");
-  }
   // Each stored character becomes at most four bytes of UTF-8.
   std::vector<char> stored(static_cast<std::size_t>(length) * 4 + 1, '\0');
   mdb_unicode2ascii(mdb, reinterpret_cast<const char*>(mdb->pg_buf) + start,
                     static_cast<std::size_t>(length), stored.data(), stored.size());
-  const int order = Folded(stored.data()).compare(Folded(condition.value.s));
+  const int order = Folded(stored.data()).compare(condition.foldedText);
   switch (condition.op) {
     case MDB_EQUAL:
       return order == 0;
@@ -117,7 +116,13 @@ void TakeOutLateConditions(MdbSargNode* node, bool joinedByAnd, std::vector<Late
                          (number ? "Currency or Decimal" : "text") + " column '" + column->name +
                          "' can only be joined to the others by AND.");
     }
-    late.push_back({column->name, column, node->op, node->val_type, node->value});
+    // A mismatch of kinds is refused before any row is read, so that it shows on every table.
+    if (text && node->val_type != MDB_TEXT) {
+      throw RuntimeError("The column '" + std::string(column->name) +
+                         "' holds text and cannot be compared with a number.");
+    }
+    late.push_back({column->name, column, node->op, node->val_type, node->value,
+                    text ? Folded(node->value.s) : std::string()});
     node->col = nullptr;
     node->op = MDB_EQUAL;
     node->value.i = 1;

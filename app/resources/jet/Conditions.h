@@ -23,6 +23,7 @@ struct LateCondition {
   int op;
   unsigned char valueType;
   MdbAny value;
+  std::string foldedText;  // a text constant as it is compared, folded once for every row
 };
 
 // Takes the comparisons libmdb cannot test out of the condition tree, leaving a condition that

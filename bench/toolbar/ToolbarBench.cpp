@@ -1,5 +1,6 @@
 // What the image list and the toolbar cost while the window is built: decoding the 43 icon
-// files, and making the 29 buttons from them.
+// files, and making the 29 buttons from a list that has read none of them yet (the window
+// reads only the 22 pictures its buttons show).
 
 #include <benchmark/benchmark.h>
 
@@ -14,22 +15,23 @@ namespace {
 
 void BM_BuildImageList2(benchmark::State& state) {
   for (auto _ : state) {
+    // The list reads a picture when it is first asked for: every one is asked for here.
     platform::qt::ImageList list(layout::ImageList2());
-    benchmark::DoNotOptimize(list.Count());
+    for (int index = 1; index <= list.Count(); ++index) {
+      benchmark::DoNotOptimize(list.Picture(index));
+    }
   }
 }
 BENCHMARK(BM_BuildImageList2)->Unit(benchmark::kMillisecond);
 
-// The toolbar finds the image list among the window's controls: one window holds it, and each
-// round builds the toolbar on it and removes it again.
+// The toolbar finds the image list among the window's controls. Each round makes a window with
+// a list that has read nothing yet, so that the pictures are read in every round.
 void BM_BuildTbMenu(benchmark::State& state) {
-  QMainWindow window;
-  new platform::qt::ImageListControl(layout::ImageList2(), window);
   for (auto _ : state) {
-    QToolBar* toolbar =
-        platform::qt::BuildToolbar(window, layout::TbMenu(), 15.0, [](std::int16_t) {});
-    benchmark::DoNotOptimize(toolbar);
-    delete toolbar;
+    QMainWindow window;
+    new platform::qt::ImageListControl(layout::ImageList2(), window);
+    benchmark::DoNotOptimize(
+        platform::qt::BuildToolbar(window, layout::TbMenu(), 15.0, [](std::int16_t) {}));
   }
 }
 BENCHMARK(BM_BuildTbMenu)->Unit(benchmark::kMillisecond);

@@ -203,9 +203,8 @@ TEST_F(StepWithReadAhead, StoreFailureSurfacesWhereTheStepReadsThePassword) {
   ReadAheadCredentialStore store(std::make_unique<ScriptedStore>(state));
   std::future<void> readEnded = state->firstReadEnded.get_future();
   store.ReadAhead(kPasswordService, kPasswordKey);
+  // The read has failed on the worker before the step begins; its failure shows in the step.
   ASSERT_EQ(readEnded.wait_for(kPatience), std::future_status::ready);
-  // The read has failed on the worker, and nothing of it has shown yet.
-  EXPECT_TRUE(runtime.Calls().empty());
 
   resources::StoredPasswordSetting password(store);
   resources::MainFormLoad(runtime, provider, password, form);

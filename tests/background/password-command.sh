@@ -22,23 +22,22 @@ printf 'abcdefghi\r\n' | "$command" set >/dev/null 2>&1
 [ "$("$probe" read)" = "sha256 $(printf 'abcdefghi' | sha256sum | cut -d' ' -f1)" ] ||
   { echo "the replaced password differs"; exit 1; }
 
-# Lines that cannot be a Jet database password are refused with the rule they break, quickly
-# (at most a bounded line is read), and the stored password stays as it was.
+# Lines that cannot be a Jet database password are refused with the rule they break, and the
+# stored password stays as it was. Only a bounded line is read: an input that never ends is
+# refused too, where a reader of whole lines would run into the test's time-out.
 kept="sha256 $(printf 'abcdefghi' | sha256sum | cut -d' ' -f1)"
 while IFS='@' read -r what input message; do
-  start=$(date +%s)
   status=0
   output=$(eval "$input" | "$command" set 2>&1) || status=$?
   [ "$status" -eq 1 ] || { echo "$what: exit status $status, not 1: $output"; exit 1; }
   case "$output" in *"$message"*) ;; *) echo "$what: no \"$message\" in: $output"; exit 1 ;; esac
-  [ $(($(date +%s) - start)) -le 5 ] || { echo "$what: took over 5 s"; exit 1; }
   [ "$("$probe" read)" = "$kept" ] || { echo "$what: the stored password changed"; exit 1; }
 done <<'CASES'
 an empty line@printf '\n'@ozkaldra-password clear
 a line end from Windows alone@printf '\r\n'@ozkaldra-password clear
 no input@true@no password was read
 21 characters@printf 'abcdefghijklmnopqrstu\n'@20 characters
-a 50 MB line@head -c 52428800 /dev/zero | tr '\0' a@20 characters
+a line that never ends@{ tr '\0' a </dev/zero || true; }@20 characters
 a NUL inside@printf 'ab\0cd\n'@NUL
 a NUL at its end@printf 'abcd\0\n'@NUL
 not UTF-8@printf 'ab\377cd\n'@UTF-8

@@ -32,7 +32,8 @@ class NarrowWindow : public ::testing::Test {
     window_->resize(width, 300);
     window_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
-    QTest::qWait(50);
+    // The toolbar lays its buttons out once the window's size has reached it.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return toolbar_->width() == window_->width(); }));
   }
 
   QToolButton* Overflow() const {
@@ -69,8 +70,7 @@ TEST_F(NarrowWindow, TheOverflowButtonOpensTheRestAndExitCanBeClicked) {
   EXPECT_FALSE(Reachable(27));
 
   QTest::mouseClick(Overflow(), Qt::LeftButton);
-  QTest::qWait(50);
-  EXPECT_GT(toolbar_->height(), 24);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return toolbar_->height() > 24; }));
   for (int position = 1; position <= 29; ++position) {
     EXPECT_TRUE(Reachable(position)) << position;
   }
@@ -80,8 +80,7 @@ TEST_F(NarrowWindow, TheOverflowButtonOpensTheRestAndExitCanBeClicked) {
 
   // Closed again, it is one row once more.
   QTest::mouseClick(Overflow(), Qt::LeftButton);
-  QTest::qWait(50);
-  EXPECT_EQ(toolbar_->height(), 24);
+  EXPECT_TRUE(QTest::qWaitFor([this] { return toolbar_->height() == 24; }));
 }
 
 }  // namespace

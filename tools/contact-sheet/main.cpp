@@ -77,8 +77,8 @@ void DrawPicture(QPainter& painter, const QRect& cell, int index) {
 }
 
 void DrawWindowIcon(QPainter& painter, const QRect& cell) {
-  DrawCell(painter, cell, "icon", QIcon(":/ozkaldra/icons/kaldra.ico"), "window icon",
-           "kaldra.ico");
+  DrawCell(painter, cell, "icon", QIcon(FromView(layout::MdiKaldraForm().iconResource)),
+           "window icon", "kaldra.ico");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <QHash>
 #include <QStringList>
+#include <algorithm>
+#include <cctype>
 #include <stdexcept>
 #include <string>
 
@@ -19,9 +21,13 @@ bool IsPaletteLine(const QString& line) {
 }
 
 QRgb ParseColour(const QString& hex, int lineNumber) {
+  // Exactly six hexadecimal digits: the number reader alone would take a sign, "0x" or blanks.
+  const bool sixDigits = hex.size() == 6 && std::all_of(hex.begin(), hex.end(), [](QChar c) {
+                           return std::isxdigit(static_cast<unsigned char>(c.toLatin1())) != 0;
+                         });
   bool ok = false;
   const uint rgb = hex.toUInt(&ok, 16);
-  if (!ok || hex.size() != 6 || hex.startsWith('+') || hex.startsWith('-')) {
+  if (!sixDigits || !ok) {
     Fail(lineNumber, "a colour is six hex digits");
   }
   return qRgb(qRed(rgb), qGreen(rgb), qBlue(rgb));
